@@ -1,0 +1,1 @@
+#include "files/unit4.h"

@@ -1,0 +1,31 @@
+#pragma once
+// The record of the typed person file and the conversion into it.
+
+#include "rtl/shortstring.h"
+#include "rtl/textfile.h"
+
+#include <array>
+#include <cstdint>
+
+struct Tzapis {
+    static constexpr std::size_t size = 108;
+    using Bytes = std::array<unsigned char, size>;
+
+    rtl::ShortString<30> famil;
+    rtl::ShortString<30> name;
+    rtl::ShortString<30> znak;
+    std::int32_t god = 0;
+    std::int32_t mesac = 0;
+    std::int32_t date = 0;
+
+    // Little-endian, byte by byte; zeros wherever a byte carries no meaning.
+    Bytes toBytes() const noexcept;
+    // A length byte above 30 reads as 30.
+    static Tzapis fromBytes(const Bytes &bytes) noexcept;
+};
+
+// Rebuilds the whole typed file from the whole text file.
+void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);
+
+// Reads the next record from the typed file.
+Tzapis readZapis(rtl::RecordFile &f2);

@@ -1,0 +1,1 @@
+#include "person/Unit_mas.h"

@@ -1,0 +1,1 @@
+#include "person/naslednik2.h"

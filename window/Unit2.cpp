@@ -1,0 +1,1 @@
+#include "window/Unit2.h"
