@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven as a person would with xdotool.
+#   e2e.sh BUILD_DIR
+# Screenshots are kept in BUILD_DIR/e2e-artifacts. Exit 77 = skipped.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
+  for tool in xvfb-run xdotool xwininfo import python3; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+  done
+  if ! xvfb-run -a true 2>/dev/null; then
+    echo "SKIPPED: Xvfb cannot start here"; exit 77
+  fi
+  ZODIAC_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24" "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM
+artifacts="$build/e2e-artifacts"
+mkdir -p "$artifacts"
+work="$(mktemp -d)"
+pid=""
+cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+
+: > "$work/f1.txt"
+: > "$work/f2.txt"
+
+start() {
+  (cd "$work" && exec "$build/zodiac") &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid="$(xdotool search --onlyvisible --name '^Проект$' 2>/dev/null | head -n1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the window did not appear"
+  sleep 0.5
+  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+}
+
+# click X Y: a point in the window's client area.
+click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.15; }
+typein() { xdotool type --delay 30 "$1"; sleep 0.1; }
+key() { xdotool key "$@"; sleep 0.1; }
+
+# Client-area centres of the controls used.
+EDIT1="194 125"; EDIT2="194 155"; EDIT4="474 148"; EDIT5="465 178"; EDIT9="472 208"
+BUTTON3="418 276"; BUTTON11="418 307"
+
+start
+size="$(xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
+[ "$size" = "598x779" ] || fail "client area is $size, expected 598x779"
+import -window root "$artifacts/start.png"
+
+enter_person() {
+  click $EDIT1; typein "Иванов"
+  click $EDIT2; typein "Иван"
+  click $EDIT9; key ctrl+a; typein "21"
+  click $EDIT4; key Home; typein "1985"
+  key Tab; key Down            # the sign list follows the year field: first sign, Овен
+  click $EDIT5; key ctrl+a; typein "3"
+}
+enter_person
+import -window root "$artifacts/entered.png"
+
+person=$'\xc8\xe2\xe0\xed\xee\xe2\r\n\xc8\xe2\xe0\xed\r\n\xce\xe2\xe5\xed\r\n1985\r\n3\r\n21\r\n'
+click $BUTTON3
+sleep 0.5
+printf '%s' "$person" | cmp - "$work/f1.txt" || { od -c "$work/f1.txt"; fail "f1.txt after Write to text file"; }
+
+click $BUTTON11
+sleep 0.5
+expected="$(mktemp)"
+python3 - "$expected" <<'PY'
+import sys, struct
+def text(b): return bytes([len(b)]) + b + bytes(30 - len(b))
+rec = text("Иванов".encode("cp1251")) + text("Иван".encode("cp1251")) + text("Овен".encode("cp1251"))
+rec += bytes(3) + struct.pack("<iii", 1985, 3, 21)
+open(sys.argv[1], "wb").write(rec)
+PY
+cmp "$work/f2.txt" "$expected" || { od -c "$work/f2.txt"; fail "f2.txt after Create typed file"; }
+rm -f "$expected"
+import -window root "$artifacts/written.png"
+
+# Closing the window ends the program with exit code 0.
+python3 "$here/wm_delete.py" "$wid"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "the program did not end after its window was closed"; fi
+wait "$pid" && rc=0 || rc=$?
+pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+
+# Killed right after Write to text file: the six lines are already in the file.
+start
+enter_person
+before=$(stat -c %s "$work/f1.txt")
+click $BUTTON3
+# Kill as soon as the file grows: nothing may still wait for a normal exit.
+for _ in $(seq 100); do [ "$(stat -c %s "$work/f1.txt")" -gt "$before" ] && break; sleep 0.05; done
+kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+printf '%s%s' "$person" "$person" | cmp - "$work/f1.txt" || { od -c "$work/f1.txt"; fail "f1.txt after a kill"; }
+
+echo "e2e ok"
