@@ -1,1 +1,114 @@
 #include "files/unit4.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t famOffset = 0;
+constexpr std::size_t nameOffset = 31;
+constexpr std::size_t znakOffset = 62;
+constexpr std::size_t godOffset = 96;
+constexpr std::size_t mesacOffset = 100;
+constexpr std::size_t dateOffset = 104;
+
+void putText(Tzapis::Bytes &out, std::size_t at, const rtl::ShortString<30> &s) noexcept
+{
+    const std::size_t length = s.length < 30 ? s.length : 30;
+    out[at] = static_cast<unsigned char>(length);
+    std::memcpy(out.data() + at + 1, s.bytes, length);
+}
+
+void getText(const Tzapis::Bytes &in, std::size_t at, rtl::ShortString<30> &s) noexcept
+{
+    // A length above 30 would reach into the next field: take the 30 bytes.
+    s.assignBytes(reinterpret_cast<const char *>(in.data() + at + 1), in[at] < 30 ? in[at] : 30);
+}
+
+void putInt(Tzapis::Bytes &out, std::size_t at, std::int32_t value) noexcept
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i)
+        out[at + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+std::int32_t getInt(const Tzapis::Bytes &in, std::size_t at) noexcept
+{
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        bits |= std::uint32_t(in[at + i]) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+void readTextField(rtl::TextFile &f1, rtl::ShortString<30> &s)
+{
+    s = {};
+    s.length = static_cast<std::uint8_t>(f1.readText(s.bytes, 30));
+    f1.skipLine();
+}
+
+std::int32_t readNumberField(rtl::TextFile &f1)
+{
+    const std::int32_t value = f1.readNumber();
+    f1.skipLine();
+    return value;
+}
+
+}  // namespace
+
+Tzapis::Bytes Tzapis::toBytes() const noexcept
+{
+    Bytes out{};
+    putText(out, famOffset, famil);
+    putText(out, nameOffset, name);
+    putText(out, znakOffset, znak);
+    putInt(out, godOffset, god);
+    putInt(out, mesacOffset, mesac);
+    putInt(out, dateOffset, date);
+    return out;
+}
+
+Tzapis Tzapis::fromBytes(const Bytes &bytes) noexcept
+{
+    Tzapis z;
+    getText(bytes, famOffset, z.famil);
+    getText(bytes, nameOffset, z.name);
+    getText(bytes, znakOffset, z.znak);
+    z.god = getInt(bytes, godOffset);
+    z.mesac = getInt(bytes, mesacOffset);
+    z.date = getInt(bytes, dateOffset);
+    return z;
+}
+
+void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
+{
+    f1.reset();
+    f2.rewrite();
+    try {
+        while (!f1.eof()) {
+            Tzapis z;
+            readTextField(f1, z.famil);
+            readTextField(f1, z.name);
+            readTextField(f1, z.znak);
+            z.god = readNumberField(f1);
+            z.mesac = readNumberField(f1);
+            z.date = readNumberField(f1);
+            const Tzapis::Bytes bytes = z.toBytes();
+            f2.write(bytes.data());
+        }
+        // The new records load from the first one on.
+        f2.seek(0);
+    } catch (...) {
+        // The persons read completely before the failure belong in the file.
+        // A failure to write them is the graver error and replaces this one.
+        f2.flush();
+        throw;
+    }
+}
+
+Tzapis readZapis(rtl::RecordFile &f2)
+{
+    Q_ASSERT(f2.recordSize() == Tzapis::size);
+    Tzapis::Bytes bytes;
+    f2.read(bytes.data());
+    return Tzapis::fromBytes(bytes);
+}

@@ -24,8 +24,11 @@ struct Tzapis {
     static Tzapis fromBytes(const Bytes &bytes) noexcept;
 };
 
-// Rebuilds the whole typed file from the whole text file.
+// Rebuilds the whole typed file from the whole text file. When every person
+// is written the typed file stands at record 0 again; a failure after both
+// openings leaves both files open where it stopped, with every record
+// written so far in the file.
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);
 
-// Reads the next record from the typed file.
+// Reads the next record from the typed file; f2 has records of Tzapis::size.
 Tzapis readZapis(rtl::RecordFile &f2);

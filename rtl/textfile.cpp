@@ -1,1 +1,386 @@
 #include "rtl/textfile.h"
+
+#include "rtl/cp1251.h"
+#include "rtl/errors.h"
+#include "rtl/strtoint.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rtl {
+namespace {
+
+// Codes of the runtime library for a file used in the wrong mode.
+constexpr int FileNotOpenForInput = 104;
+constexpr int FileNotOpenForOutput = 105;
+
+constexpr int CtrlZ = 0x1A;
+
+[[noreturn]] void fail(int code) { throw InOutError(code); }
+[[noreturn]] void failErrno(bool writing) { fail(ioErrorCode(errno, writing)); }
+
+int openOrFail(const QString &name, int flags)
+{
+    const QByteArray path = QFile::encodeName(name);
+    int fd;
+    do
+        fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        failErrno(false);
+    return fd;
+}
+
+// Writes everything or returns the errno that stopped it (0 on success).
+int writeAll(int fd, const void *data, std::size_t size) noexcept
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ioErrorCode(int errnoValue, bool writing) noexcept
+{
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+        return io::FileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return io::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return writing ? io::DiskFull : errnoValue;
+    default:
+        return errnoValue;
+    }
+}
+
+// ---------------------------------------------------------------- TextFile
+
+TextFile::~TextFile() { closeNoThrow(); }
+
+void TextFile::assign(const QString &fileName) { name_ = fileName; }
+
+void TextFile::closeNoThrow() noexcept
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor has nobody to tell.
+    }
+}
+
+void TextFile::reset()
+{
+    close();
+    const int fd = openOrFail(name_, O_RDONLY);
+    // A directory opens for reading but reads nothing: refuse it here.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        fail(ioErrorCode(err, false));
+    }
+    buffer_.resize(bufferSize);
+    fd_ = fd;
+    mode_ = Mode::Reading;
+    pos_ = end_ = 0;
+    atEnd_ = false;
+}
+
+void TextFile::append()
+{
+    close();
+    const int fd = openOrFail(name_, O_WRONLY | O_APPEND);
+    buffer_.resize(bufferSize);
+    fd_ = fd;
+    mode_ = Mode::Appending;
+    pos_ = end_ = 0;
+    atEnd_ = false;
+}
+
+void TextFile::writeOut()
+{
+    if (end_ == 0)
+        return;
+    const int err = writeAll(fd_, buffer_.data(), end_);
+    // What could not be written is dropped: keeping it would only fail again.
+    end_ = 0;
+    if (err != 0)
+        fail(ioErrorCode(err, true));
+}
+
+void TextFile::close()
+{
+    if (mode_ == Mode::Closed)
+        return;
+    int code = 0;
+    if (mode_ == Mode::Appending) {
+        try {
+            writeOut();
+        } catch (const InOutError &e) {
+            code = e.code();
+        }
+    }
+    const bool writing = mode_ == Mode::Appending;
+    if (::close(fd_) != 0 && errno != EINTR && writing && code == 0)
+        code = ioErrorCode(errno, true);
+    fd_ = -1;
+    mode_ = Mode::Closed;
+    pos_ = end_ = 0;
+    atEnd_ = false;
+    if (code != 0)
+        fail(code);
+}
+
+void TextFile::flush()
+{
+    if (mode_ == Mode::Appending)
+        writeOut();
+}
+
+void TextFile::requireReading() const
+{
+    if (mode_ == Mode::Closed)
+        fail(io::FileNotOpen);
+    if (mode_ != Mode::Reading)
+        fail(FileNotOpenForInput);
+}
+
+bool TextFile::fill()
+{
+    if (atEnd_)
+        return false;
+    ssize_t n;
+    do
+        n = ::read(fd_, buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        failErrno(false);
+    pos_ = 0;
+    end_ = std::size_t(n);
+    if (n == 0)
+        atEnd_ = true;
+    return n > 0;
+}
+
+bool TextFile::eof()
+{
+    requireReading();
+    const int c = peek();
+    return c < 0 || c == CtrlZ;
+}
+
+std::size_t TextFile::readText(char *dest, std::size_t max)
+{
+    requireReading();
+    std::size_t n = 0;
+    while (n < max) {
+        const int c = peek();
+        if (c < 0 || c == CtrlZ || c == '\n')
+            break;
+        ++pos_;
+        if (c == '\r') {
+            if (peek() == '\n')
+                break;  // CR LF ends the line; skipLine takes the LF
+            continue;   // a lone CR ends nothing and is left out
+        }
+        dest[n++] = char(c);
+    }
+    return n;
+}
+
+std::int32_t TextFile::readNumber()
+{
+    requireReading();
+    int c;
+    for (;;) {
+        c = peek();
+        // The number belongs to this line: an empty or blank line reads 0
+        // instead of taking the next line's text as its number.
+        if (c < 0 || c == CtrlZ || c == '\n')
+            return 0;
+        if (c > 0x20)
+            break;
+        ++pos_;
+    }
+    char token[32];
+    std::size_t n = 0;
+    while (n < sizeof token) {
+        c = peek();
+        if (c <= 0x20)  // the end of the file and Ctrl-Z included
+            break;
+        token[n++] = char(c);
+        ++pos_;
+    }
+    const auto value = parseInt32(std::string_view(token, n));
+    if (!value)
+        fail(io::InvalidNumericInput);
+    return *value;
+}
+
+void TextFile::skipLine()
+{
+    requireReading();
+    for (;;) {
+        if (pos_ >= end_ && !fill())
+            return;
+        const char *begin = buffer_.data() + pos_;
+        const std::size_t size = end_ - pos_;
+        const void *lf = std::memchr(begin, '\n', size);
+        const std::size_t lineEnd = lf ? std::size_t(static_cast<const char *>(lf) - begin) : size;
+        if (const void *z = std::memchr(begin, CtrlZ, lineEnd)) {
+            pos_ += std::size_t(static_cast<const char *>(z) - begin);
+            return;  // the logical end of the file stays where it is
+        }
+        if (lf) {
+            pos_ += lineEnd + 1;
+            return;
+        }
+        pos_ = end_;
+    }
+}
+
+void TextFile::writeLine(QStringView text)
+{
+    if (mode_ == Mode::Closed)
+        fail(io::FileNotOpen);
+    if (mode_ != Mode::Appending)
+        fail(FileNotOpenForOutput);
+    for (const QChar ch : text) {
+        if (end_ == buffer_.size())
+            writeOut();
+        buffer_[end_++] = toCp1251(ch.unicode());
+    }
+    for (const char ch : {'\r', '\n'}) {
+        if (end_ == buffer_.size())
+            writeOut();
+        buffer_[end_++] = ch;
+    }
+}
+
+// -------------------------------------------------------------- RecordFile
+
+RecordFile::RecordFile(std::size_t recordSize)
+    : recordSize_(recordSize),
+      pendingLimit_(std::max<std::size_t>(1, 64 * 1024 / std::max<std::size_t>(recordSize, 1)) * recordSize)
+{
+}
+
+RecordFile::~RecordFile() { closeNoThrow(); }
+
+void RecordFile::assign(const QString &fileName) { name_ = fileName; }
+
+void RecordFile::closeNoThrow() noexcept
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor has nobody to tell.
+    }
+}
+
+void RecordFile::open(int flags)
+{
+    close();
+    fd_ = openOrFail(name_, flags);
+    pending_.reserve(pendingLimit_);
+}
+
+void RecordFile::reset() { open(O_RDWR); }
+
+void RecordFile::rewrite() { open(O_RDWR | O_CREAT | O_TRUNC); }
+
+void RecordFile::close()
+{
+    if (fd_ < 0)
+        return;
+    int code = 0;
+    try {
+        flush();
+    } catch (const InOutError &e) {
+        code = e.code();
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (code != 0)
+        fail(code);
+}
+
+void RecordFile::flush()
+{
+    if (fd_ < 0 || pending_.empty())
+        return;
+    const int err = writeAll(fd_, pending_.data(), pending_.size());
+    pending_.clear();
+    if (err != 0)
+        fail(ioErrorCode(err, true));
+}
+
+void RecordFile::requireOpen() const
+{
+    if (fd_ < 0)
+        fail(io::FileNotOpen);
+}
+
+void RecordFile::seek(std::int64_t record)
+{
+    requireOpen();
+    flush();
+    if (record < 0)
+        fail(ioErrorCode(EINVAL, false));
+    if (::lseek(fd_, off_t(record) * off_t(recordSize_), SEEK_SET) < 0)
+        failErrno(false);
+}
+
+void RecordFile::read(unsigned char *record)
+{
+    requireOpen();
+    flush();
+    std::size_t got = 0;
+    while (got < recordSize_) {
+        const ssize_t n = ::read(fd_, record + got, recordSize_ - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failErrno(false);
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    if (got < recordSize_)
+        fail(io::ReadBeyondEof);
+}
+
+void RecordFile::write(const unsigned char *record)
+{
+    requireOpen();
+    pending_.insert(pending_.end(), record, record + recordSize_);
+    if (pending_.size() >= pendingLimit_)
+        flush();
+}
+
+}  // namespace rtl

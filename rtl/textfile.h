@@ -10,6 +10,10 @@
 
 namespace rtl {
 
+// The I/O error code for an operating system error number. `writing` tells
+// a failed write, where running out of space is "Disk full".
+int ioErrorCode(int errnoValue, bool writing) noexcept;
+
 class TextFile {
 public:
     enum class Mode { Closed, Reading, Appending };
@@ -27,39 +31,56 @@ public:
     // Opens the existing file for writing at its end (closing it first);
     // a missing file is error 2, it is not created.
     void append();
-    // Writes waiting lines and closes; a closed file stays closed.
+    // Writes waiting lines and closes; a closed file stays closed. The file
+    // is closed even when writing the lines fails.
     void close();
-    // Writes waiting lines to the file.
+    // Writes waiting lines to the file; nothing to do unless appending.
     void flush();
 
     Mode mode() const noexcept { return mode_; }
     bool isOpen() const noexcept { return mode_ != Mode::Closed; }
 
-    // Reading. Ctrl-Z (0x1A) is the logical end of the file.
-    bool eof();                                       // consumes nothing
+    // Reading. Ctrl-Z (0x1A) is the logical end of the file: nothing reads
+    // or skips past it.
+    bool eof();                                         // consumes nothing
     std::size_t readText(char *dest, std::size_t max);  // up to the line end, at most max bytes
-    std::int32_t readNumber();                        // blanks skipped within the line; 106 on a bad number
-    void skipLine();                                  // up to and including the next LF
+    // Blanks and control bytes are skipped within the line only; a line
+    // that ends first (or the end of the file) reads 0. 106 on a bad number.
+    std::int32_t readNumber();
+    void skipLine();  // up to and including the next LF
 
     // Appending: the text in Windows-1251, then CR LF.
     void writeLine(QStringView text);
 
 private:
-    // implementation detail left to the file layer
+    static constexpr std::size_t bufferSize = 64 * 1024;
+
+    void requireReading() const;
+    void closeNoThrow() noexcept;
+    bool fill();  // false at the physical end of the file
+    int peek()
+    {
+        if (pos_ < end_ || fill())
+            return static_cast<unsigned char>(buffer_[pos_]);
+        return -1;
+    }
+    void writeOut();  // the waiting lines to the file
+
     QString name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
     std::vector<char> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    std::size_t pos_ = 0;  // reading: next byte; appending: unused
+    std::size_t end_ = 0;  // reading: bytes in the buffer; appending: bytes waiting
     bool atEnd_ = false;
 };
 
-// A file of fixed-size records, opened for reading and writing.
+// A file of fixed-size records, opened for reading and writing. Records
+// written wait in a buffer; reading, seeking, flushing and closing write them.
 class RecordFile {
 public:
     explicit RecordFile(std::size_t recordSize);
-    ~RecordFile();
+    ~RecordFile();  // writes waiting records, never raises
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
@@ -68,7 +89,10 @@ public:
     void reset();
     // Creates or empties the file, position record 0 (closing it first).
     void rewrite();
+    // Writes waiting records and closes; closed even when writing fails.
     void close();
+    // Writes waiting records; a record that cannot be written whole is 101
+    // on a full disk.
     void flush();
     // Moves to a record boundary.
     void seek(std::int64_t record);
@@ -76,14 +100,21 @@ public:
     bool isOpen() const noexcept { return fd_ >= 0; }
     std::size_t recordSize() const noexcept { return recordSize_; }
 
-    // One record at the position; fewer bytes left is error 100, closed is 103.
+    // One record at the position; fewer bytes left is error 100 (the position
+    // still moves by the bytes read), closed is 103.
     void read(unsigned char *record);
     void write(const unsigned char *record);
 
 private:
+    void requireOpen() const;
+    void open(int flags);
+    void closeNoThrow() noexcept;
+
     QString name_;
     std::size_t recordSize_;
     int fd_ = -1;
+    std::vector<unsigned char> pending_;  // records not yet in the file
+    std::size_t pendingLimit_;
 };
 
 }  // namespace rtl
