@@ -3,8 +3,10 @@
 
 #include "person/naslednik2.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ChZnak : public Tznak {
@@ -13,8 +15,11 @@ public:
 
     // Raises rtl::OutOfMemory when the slots and persons do not fit in the
     // memory available, before allocating anything, and rtl::RangeError when
-    // their size cannot be computed.
+    // their size cannot be computed. n <= 0 gives no slots.
     explicit ChZnak(std::int32_t n);
+    ChZnak(const ChZnak &) = delete;
+    ChZnak &operator=(const ChZnak &) = delete;
+    ~ChZnak();
     static std::unique_ptr<ChZnak> createMas(std::int32_t n) { return std::make_unique<ChZnak>(n); }
 
     // Releases the array; persons still referred to elsewhere live on.
@@ -36,19 +41,39 @@ public:
     std::int32_t oz_Mesac(std::int32_t i) const noexcept;
     std::int32_t oz_Date(std::int32_t i) const noexcept;
 
-    // Slot i refers to p from now on; an index outside 0..L-1 does nothing.
+    // Slot i refers to p from now on, shared with the caller; an index outside
+    // 0..L-1, or no person, does nothing.
     // Hides the person's setZnak(text): on an array the name means a store.
     void setZnak(const PersonRef &p, std::int32_t i);
 
-    // Stable ascending order by the sign's stored bytes.
+    // Stable ascending order by the sign's stored bytes. Raises
+    // rtl::OutOfMemory, with the order unchanged, if its work space is refused.
     void sort_Znak();
     // Stable partition: persons born in SeekMesac first; k = their count - 1.
+    // Raises as sort_Znak.
     void poisk_array(std::int32_t SeekMesac, std::int32_t &k);
 
-    // Bytes one slot costs (slot plus its default person), for the memory check.
+    // Bytes one slot costs at most: its reference, its default person and the
+    // work space of a reordering. createMas judges the memory by it.
     static std::size_t bytesPerSlot() noexcept;
 
 protected:
-    std::vector<PersonRef> mas;
-    std::vector<PersonRef> adm;  // never filled
+    // A slot is a plain pointer: to a default person in `defaults_`, which the
+    // array owns in one block, or to a person stored by setZnak, which
+    // `stored_` keeps alive for as long as some slot refers to it.
+    std::vector<Tznak *> mas;
+    std::vector<Tznak *> adm;  // never filled
+
+    const Tznak *slot(std::int32_t i) const noexcept
+    {
+        return i >= 0 && std::size_t(i) < mas.size() ? mas[std::size_t(i)] : nullptr;
+    }
+
+private:
+    struct Stored {
+        PersonRef person;
+        std::size_t refs = 0;  // how many slots refer to it
+    };
+    std::unique_ptr<Tznak[]> defaults_;
+    std::unordered_map<const Tznak *, Stored> stored_;
 };

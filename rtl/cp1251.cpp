@@ -36,7 +36,7 @@ struct Reverse {
             byUnit[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
     }
 };
-const Reverse kReverse;
+constinit const Reverse kReverse;
 
 }  // namespace
 
