@@ -1,1 +1,257 @@
 #include "window/Unit2.h"
+
+#include "rtl/errors.h"
+#include "rtl/strtoint.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <algorithm>
+#include <new>
+
+namespace {
+
+const QString noBaza = QStringLiteral("База данных не создана");
+const QString arrayFull = QStringLiteral("Массив уже заполнен");
+
+// The form names "Tahoma"; where it is missing (any Linux desktop) the
+// texts need a family with Cyrillic letters. DejaVu Sans has them, but it
+// is about a fifth wider than Tahoma, so it is narrowed to fit the captions
+// into controls sized for Tahoma.
+const QString formFamily = QStringLiteral("Tahoma");
+const QString fallbackFamily = QStringLiteral("DejaVu Sans");
+constexpr int fallbackStretch = 82;
+
+void substituteTahoma()
+{
+    static const bool done = [] {
+        QFont::insertSubstitutions(formFamily, {fallbackFamily});
+        return true;
+    }();
+    (void)done;
+}
+
+void narrowFallback(QWidget &form)
+{
+    QFont font = form.font();
+    if (QFontInfo(font).family() == formFamily)
+        return;
+    font.setStretch(fallbackStretch);
+    form.setFont(font);
+}
+
+}  // namespace
+
+TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
+    : QWidget(parent), dialogs_(dialogs)
+{
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<BoxDialogs>();
+        dialogs_ = ownDialogs_.get();
+    }
+    substituteTahoma();
+    setupUi(this);
+    narrowFallback(*this);
+
+    // A fixed frame with the system menu and the close button only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    move(0, 0);
+
+    UpDown1->setAssociate(edit6);
+    UpDown3->setAssociate(Edit5);
+    UpDown2->setAssociate(Edit9);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
+    connect(Button11, &QPushButton::clicked, this, &TForm2::Button11Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm2::Button12Click);
+
+    edit1->setFocus();
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::guarded(const std::function<void()> &action) noexcept
+{
+    QString shown;
+    try {
+        action();
+        return;
+    } catch (const rtl::Error &e) {
+        shown = e.message();
+    } catch (const std::bad_alloc &) {
+        shown = rtl::OutOfMemory().message();
+    } catch (const std::exception &e) {
+        shown = QString::fromUtf8(e.what());
+    } catch (...) {
+        shown = QStringLiteral("Unknown error");
+    }
+    try {
+        dialogs_->error(shown);
+    } catch (...) {
+        // Nothing is left to tell the user with; the program goes on.
+    }
+}
+
+bool TForm2::haveBaza()
+{
+    if (Baza)
+        return true;
+    dialogs_->message(noBaza);
+    return false;
+}
+
+void TForm2::showSlot(std::int32_t row, std::int32_t slot)
+{
+    StringGrid1->setCell(0, row, Baza->oz_Famil(slot));
+    StringGrid1->setCell(1, row, Baza->oz_Name(slot));
+    StringGrid1->setCell(2, row, Baza->oz_Znak(slot));
+    StringGrid1->setCell(3, row, rtl::intToStr(Baza->oz_God(slot)));
+    StringGrid1->setCell(4, row, rtl::intToStr(Baza->oz_Mesac(slot)));
+    StringGrid1->setCell(5, row, rtl::intToStr(Baza->oz_Date(slot)));
+}
+
+void TForm2::FormCreate()
+{
+    guarded([this] {
+        static const char16_t *const headers[] = {u"Фамилия", u"Имя", u"Знак зодиака",
+                                                  u"Год", u"Месяц", u"Число"};
+        for (int c = 0; c < 6; ++c)
+            StringGrid1->setCell(c, 0, QString::fromUtf16(headers[c]));
+    });
+}
+
+void TForm2::Button1Click()
+{
+    guarded([this] {
+        const auto n = rtl::tryStrToInt(edit6->text());
+        if (!n) {
+            dialogs_->message(QStringLiteral("введены данные не того типа"));
+            return;
+        }
+        if (*n <= 0) {
+            dialogs_->message(QStringLiteral("База должна содержать хотя бы 1 тур"));
+            return;
+        }
+        // Made before the old one is dropped: when it cannot be made, Baza
+        // keeps the array it had.
+        auto made = ChZnak::createMas(*n);
+        Baza = std::move(made);
+    });
+}
+
+void TForm2::Button2Click()
+{
+    guarded([this] {
+        Chel = std::make_shared<Tznak>();
+        Chel->setFamil(edit1->text());
+        Chel->setName(Edit2->text());
+        Chel->setZnak(Edit3->text());
+        Chel->setGod(rtl::strToInt(Edit4->editText()));
+        Chel->setMesac(rtl::strToInt(Edit5->text()));
+        Chel->setDate(rtl::strToInt(Edit9->text()));
+        if (!haveBaza())
+            return;
+        if (Kol >= Baza->length()) {
+            dialogs_->message(arrayFull);
+            return;
+        }
+        Baza->setZnak(Chel, Kol);
+        ++Kol;
+    });
+}
+
+void TForm2::Button3Click()
+{
+    guarded([] {});
+}
+
+void TForm2::Button4Click()
+{
+    guarded([this] {
+        if (!haveBaza())
+            return;
+        // Slots past the array do not exist, rows past the grid are never
+        // shown: neither is visited.
+        const std::int32_t last = std::min({Kol, Baza->length(), StringGrid1->rowTotal() - 1});
+        for (std::int32_t i = 0; i < last; ++i)
+            showSlot(i + 1, i);
+    });
+}
+
+void TForm2::Button5Click()
+{
+    guarded([this] {
+        const std::int32_t month = rtl::strToInt(Edit7->text());
+        if (!haveBaza())
+            return;
+        std::int32_t k = -1;
+        Baza->poisk_array(month, k);
+        const std::int32_t rows = StringGrid1->rowTotal() - 1;
+        for (std::int32_t r = 1; r <= std::min(Kol, rows); ++r) {
+            for (int c = 0; c < 6; ++c)
+                StringGrid1->setCell(c, r, QStringLiteral(" "));
+        }
+        for (std::int32_t i = 0; i <= std::min(k, rows - 1); ++i)
+            showSlot(i + 1, i);
+    });
+}
+
+void TForm2::Button6Click()
+{
+    guarded([this] {
+        if (haveBaza())
+            Baza->sort_Znak();
+    });
+}
+
+void TForm2::Button7Click()
+{
+    guarded([this] {
+        edit1->clear();
+        Edit2->clear();
+        Edit3->clearSelection();
+        Edit4->clear();
+        Edit5->clear();
+        edit6->clear();
+        Edit9->clear();
+    });
+}
+
+void TForm2::Button9Click()
+{
+    guarded([this] {
+        const std::int32_t rows = std::min(Kol, StringGrid1->rowTotal() - 1);
+        for (std::int32_t r = 1; r <= rows; ++r) {
+            for (int c = 0; c < 6; ++c)
+                StringGrid1->setCell(c, r, QString());
+        }
+    });
+}
+
+void TForm2::Button10Click()
+{
+    guarded([this] {
+        if (haveBaza())
+            ChZnak::dest(Baza);
+    });
+}
+
+void TForm2::Button11Click()
+{
+    guarded([] {});
+}
+
+void TForm2::Button12Click()
+{
+    guarded([] {});
+}

@@ -1,0 +1,217 @@
+// The small pieces of the window on their own: the box texts, the title,
+// the year field, the spin arrows, the sign list and the grid.
+
+#include "window/dialogs.h"
+#include "window/signlist.h"
+#include "window/stringgrid.h"
+#include "window/updown.h"
+#include "window/yearedit.h"
+#include "window_fixture.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
+
+TEST(FullStop, AddedOnlyAfterACharacterAboveTheFullStop)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"''    '' is not a valid integer value", "''    '' is not a valid integer value."},
+        {"Out of memory", "Out of memory."},
+        {"I/O error 7", "I/O error 7."},
+        {"ends with a full stop.", "ends with a full stop."},
+        {"ends with a space ", "ends with a space "},
+        {"ends with ''", "ends with ''"},
+        {"bang!", "bang!"},
+        {"comma,", "comma,"},
+        {"paren)", "paren)"},
+        {"slash/", "slash/."},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withFullStop(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(withFullStop(QStringLiteral("ошибка")), QStringLiteral("ошибка."));
+}
+
+TEST(ApplicationTitle, FileNameCutAtFirstDotTailLowered)
+{
+    const struct {
+        const char *path, *title;
+    } cases[] = {
+        {"/usr/bin/zodiac", "zodiac"},
+        {"/work/build/Zodiac", "Zodiac"},
+        {"/opt/my.dir/PROJECT1.exe", "Project1"},
+        {"/x/Zodiac.Test.bin", "Zodiac"},
+        {"zodiac", "zodiac"},
+        {"/x/.hidden", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(applicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
+}
+
+class YearEditTest : public ::testing::Test {
+protected:
+    void typeAt(int position, const QString &keys)
+    {
+        year.setCursorPosition(position);
+        QTest::keyClicks(&year, keys);
+    }
+    YearEdit year;
+};
+
+TEST_F(YearEditTest, BlanksAreShownAsUnderscoresAndReadAsSpaces)
+{
+    EXPECT_EQ(year.displayText(), "____");
+    EXPECT_EQ(year.editText(), "    ");
+
+    typeAt(0, "1990");
+    EXPECT_EQ(year.editText(), "1990");
+
+    year.clear();
+    typeAt(2, "99");
+    EXPECT_EQ(year.displayText(), "__99");
+    EXPECT_EQ(year.editText(), "  99");
+
+    year.clear();
+    typeAt(0, "99");
+    EXPECT_EQ(year.editText(), "99  ");
+
+    year.clear();
+    EXPECT_EQ(year.editText(), "    ");
+}
+
+TEST_F(YearEditTest, TakesOnlyDigitsAndOnlyFour)
+{
+    typeAt(0, "1a9-8x7654");
+    EXPECT_EQ(year.editText(), "1987");
+}
+
+TEST_F(YearEditTest, SetTextFillsFromTheRightAndKeepsTheLastFour)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"1990", "1990"}, {"99", "  99"}, {"7", "   7"}, {"", "    "}, {"123456", "3456"}, {"19x0", "19 0"},
+    };
+    for (const auto &c : cases) {
+        year.setEditText(QString::fromUtf8(c.in));
+        EXPECT_EQ(year.editText(), QString::fromUtf8(c.out)) << c.in;
+    }
+}
+
+class UpDownTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spin.setMinimum(1);
+        spin.setMaximum(12);
+        spin.setPosition(1);
+        spin.setAssociate(&field);
+        field.setText("1");
+    }
+    void up() { QTest::mouseClick(spin.upButton(), Qt::LeftButton); }
+    void down() { QTest::mouseClick(spin.downButton(), Qt::LeftButton); }
+
+    QLineEdit field;
+    UpDown spin;
+};
+
+TEST_F(UpDownTest, ArrowsAndKeysStepAndStopAtTheEnds)
+{
+    down();
+    EXPECT_EQ(field.text(), "1");
+    up();
+    up();
+    EXPECT_EQ(field.text(), "3");
+    QTest::keyClick(&field, Qt::Key_Up);
+    EXPECT_EQ(field.text(), "4");
+    QTest::keyClick(&field, Qt::Key_Down);
+    EXPECT_EQ(field.text(), "3");
+    for (int i = 0; i < 20; ++i)
+        up();
+    EXPECT_EQ(field.text(), "12");
+    EXPECT_EQ(spin.position(), 12);
+}
+
+TEST_F(UpDownTest, StepsFromTheFieldWhenItHoldsAValueInRange)
+{
+    const struct {
+        const char *typed;
+        const char *afterUp;
+    } cases[] = {
+        {"7", "8"},    // the typed value
+        {"+7", "8"},   // still a whole number
+        {"", "2"},     // from the position, 1
+        {"abc", "2"},  //
+        {"40", "2"},   // out of range: from the position
+        {"7 ", "2"},   // not a whole number
+    };
+    for (const auto &c : cases) {
+        spin.setPosition(1);
+        field.setText(QString::fromUtf8(c.typed));
+        up();
+        EXPECT_EQ(field.text(), QString::fromUtf8(c.afterUp)) << c.typed;
+    }
+    // Any text can still be typed.
+    field.clear();
+    QTest::keyClicks(&field, "x-1");
+    EXPECT_EQ(field.text(), "x-1");
+}
+
+TEST(UpDown, TakesNoFocus)
+{
+    UpDown spin;
+    EXPECT_EQ(spin.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(spin.upButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(spin.downButton()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(SignList, TextIsTheSelectedEntryAndSetTextIgnoresCase)
+{
+    SignList list;
+    list.addItems({QStringLiteral("Овен"), QStringLiteral("Телец"), QStringLiteral("Рак")});
+    list.setCurrentIndex(-1);
+    EXPECT_EQ(list.text(), "");
+    EXPECT_FALSE(list.isEditable());
+
+    list.setText(QStringLiteral("тЕЛЕЦ"));
+    EXPECT_EQ(list.currentIndex(), 1);
+    EXPECT_EQ(list.text(), QStringLiteral("Телец"));
+
+    list.setText(QStringLiteral("Телец "));
+    EXPECT_EQ(list.currentIndex(), -1);
+    EXPECT_EQ(list.text(), "");
+
+    list.setText(QStringLiteral("Овен"));
+    list.clearSelection();
+    EXPECT_EQ(list.text(), "");
+    EXPECT_EQ(list.count(), 3);
+}
+
+TEST(StringGrid, CellsByColumnAndRowWithAFixedHeaderRow)
+{
+    StringGrid grid;
+    grid.setColCount(3);
+    grid.setRowTotal(4);
+    grid.setColWidths("10, 20,30");
+
+    EXPECT_EQ(grid.rowTotal(), 4);
+    EXPECT_EQ(grid.colWidths(), "10,20,30");
+    grid.setCell(1, 0, "head");
+    grid.setCell(2, 3, "last");
+    EXPECT_EQ(grid.cell(1, 0), "head");
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "head");
+    EXPECT_EQ(grid.cell(2, 3), "last");
+    EXPECT_EQ(grid.item(2, 2)->text(), "last");
+    EXPECT_EQ(grid.cell(0, 1), "");
+
+    // Outside the grid: accepted, no effect, the grid does not grow.
+    grid.setCell(0, 4, "gone");
+    grid.setCell(3, 1, "gone");
+    grid.setCell(-1, 1, "gone");
+    EXPECT_EQ(grid.cell(0, 4), "");
+    EXPECT_EQ(grid.rowTotal(), 4);
+    EXPECT_EQ(grid.colCount(), 3);
+}

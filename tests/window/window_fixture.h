@@ -1,0 +1,113 @@
+#pragma once
+// A window whose boxes are recorded instead of shown, and helpers that work
+// it as a user would: typing into its fields and clicking its buttons.
+
+#include "window/Unit2.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+class RecordingDialogs : public Dialogs {
+public:
+    void message(const QString &text) override { messages << text; }
+    void error(const QString &text) override { errors << text; }
+    void forget()
+    {
+        messages.clear();
+        errors.clear();
+    }
+    QStringList messages;
+    QStringList errors;
+};
+
+struct Person {
+    QString famil, name, sign, year, month, day;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm2>(&boxes);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // Key clicks for any text: QTest maps only ASCII characters to keys.
+    static void keyClicks(QWidget *widget, const QString &text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(widget, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    // Replaces the field's text by typed keys.
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        keyClicks(field, text);
+    }
+    // Types into the year field from its first position.
+    void typeYear(const QString &digits, int position = 0)
+    {
+        form->Edit4->setFocus();
+        form->Edit4->clear();
+        form->Edit4->setCursorPosition(position);
+        QTest::keyClicks(form->Edit4, digits);
+    }
+    static void press(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void apply(const QString &size)
+    {
+        type(form->edit6, size);
+        press(form->Button1);
+    }
+    void enter(const Person &p)
+    {
+        type(form->edit1, p.famil);
+        type(form->Edit2, p.name);
+        form->Edit3->setText(p.sign);
+        typeYear(p.year);
+        type(form->Edit5, p.month);
+        type(form->Edit9, p.day);
+    }
+    void add(const Person &p)
+    {
+        enter(p);
+        press(form->Button2);
+    }
+
+    QStringList row(int r) const
+    {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << form->StringGrid1->cell(c, r);
+        return cells;
+    }
+    static QStringList shown(const Person &p)
+    {
+        return {p.famil, p.name, p.sign, p.year, p.month, p.day};
+    }
+    static QStringList blankRow(const QString &cell) { return QStringList(6, cell); }
+
+    RecordingDialogs boxes;
+    std::unique_ptr<TForm2> form;
+};
+
+inline const QString noBaza = QStringLiteral("База данных не создана");
+inline const QString notDefined = QStringLiteral("Не определено");
+inline const QStringList defaultRow{notDefined, notDefined, notDefined, "0", "0", "0"};

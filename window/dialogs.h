@@ -1,0 +1,31 @@
+#pragma once
+// The window's two boxes behind one interface, so that tests can record
+// what the user would have been shown instead of opening modal boxes.
+
+#include <QString>
+
+class Dialogs {
+public:
+    virtual ~Dialogs();
+    // A box with the text, no icon and one "OK" button.
+    virtual void message(const QString &text) = 0;
+    // A box with the stop icon and one "OK" button; the text is shown with
+    // its full stop (withFullStop).
+    virtual void error(const QString &text) = 0;
+};
+
+// The real modal boxes, captioned with the application's name.
+class BoxDialogs : public Dialogs {
+public:
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+};
+
+// The message of an error as the error box shows it: a full stop is added
+// when the last character's code lies above that of ".".
+QString withFullStop(const QString &message);
+
+// The application title from the program's file path: the file name without
+// its folder, cut before its first ".", every character after the first
+// lowered.
+QString applicationTitle(const QString &filePath);

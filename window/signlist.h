@@ -1,0 +1,18 @@
+#pragma once
+// A drop-down list that only offers its entries (no typing). Its text is
+// the selected entry, or empty while nothing is selected.
+
+#include <QComboBox>
+
+class SignList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit SignList(QWidget *parent = nullptr);
+
+    QString text() const;
+    // Selects the entry equal to the text, ignoring case; none when no
+    // entry is equal.
+    void setText(const QString &text);
+    void clearSelection() { setCurrentIndex(-1); }
+};

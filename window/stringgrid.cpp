@@ -1,0 +1,101 @@
+#include "window/stringgrid.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <algorithm>
+
+StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    // Tab leaves the grid for the next control instead of moving the cell.
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+
+    // The header row is the horizontal header: it stays put while the data
+    // rows scroll. There is no fixed column.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    QHeaderView *header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(1);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setTextElideMode(Qt::ElideNone);
+    setDefaultRowHeight(24);
+}
+
+void StringGrid::setColCount(int count)
+{
+    const int old = columnCount();
+    setColumnCount(std::max(count, 0));
+    for (int c = old; c < columnCount(); ++c)
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+}
+
+void StringGrid::setRowTotal(int total)
+{
+    setRowCount(std::max(total - 1, 0));
+}
+
+int StringGrid::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void StringGrid::setDefaultRowHeight(int pixels)
+{
+    verticalHeader()->setDefaultSectionSize(pixels);
+    horizontalHeader()->setFixedHeight(pixels);
+}
+
+QString StringGrid::colWidths() const
+{
+    QStringList widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << QString::number(columnWidth(c));
+    return widths.join(u',');
+}
+
+void StringGrid::setColWidths(const QString &widths)
+{
+    const QStringList parts = widths.split(u',', Qt::SkipEmptyParts);
+    for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
+        bool ok = false;
+        const int w = parts[c].trimmed().toInt(&ok);
+        if (ok && w >= 0)
+            setColumnWidth(c, w);
+    }
+}
+
+void StringGrid::setCell(int col, int row, const QString &text)
+{
+    if (col < 0 || col >= columnCount() || row < 0 || row > rowCount())
+        return;
+    if (row == 0) {
+        horizontalHeaderItem(col)->setText(text);
+        return;
+    }
+    if (QTableWidgetItem *it = item(row - 1, col))
+        it->setText(text);
+    else
+        setItem(row - 1, col, new QTableWidgetItem(text));
+}
+
+QString StringGrid::cell(int col, int row) const
+{
+    if (col < 0 || col >= columnCount() || row < 0 || row > rowCount())
+        return {};
+    if (row == 0)
+        return horizontalHeaderItem(col) ? horizontalHeaderItem(col)->text() : QString();
+    const QTableWidgetItem *it = item(row - 1, col);
+    return it ? it->text() : QString();
+}

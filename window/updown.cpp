@@ -1,0 +1,100 @@
+#include "window/updown.h"
+
+#include "rtl/strtoint.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+
+UpDown::UpDown(QWidget *parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
+{
+    setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {up_, down_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        // The arrow glyph only: the buttons are far smaller than a tool
+        // button's usual size.
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIconSize(QSize(6, 6));
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, &UpDown::stepUp);
+    connect(down_, &QToolButton::clicked, this, &UpDown::stepDown);
+}
+
+void UpDown::setMinimum(int value)
+{
+    min_ = value;
+    max_ = std::max(max_, min_);
+    pos_ = std::clamp(pos_, min_, max_);
+}
+
+void UpDown::setMaximum(int value)
+{
+    max_ = value;
+    min_ = std::min(min_, max_);
+    pos_ = std::clamp(pos_, min_, max_);
+}
+
+void UpDown::setPosition(int value)
+{
+    pos_ = std::clamp(value, min_, max_);
+}
+
+void UpDown::setIncrement(int value)
+{
+    step_ = std::max(value, 1);
+}
+
+void UpDown::setAssociate(QLineEdit *field)
+{
+    if (field_)
+        field_->removeEventFilter(this);
+    field_ = field;
+    if (field_)
+        field_->installEventFilter(this);
+}
+
+void UpDown::stepBy(int direction)
+{
+    // A whole number in range in the field is where the user left off;
+    // anything else (empty, a word, out of range) steps from the position.
+    int from = pos_;
+    if (field_) {
+        if (const auto typed = rtl::tryStrToInt(field_->text()); typed && *typed >= min_ && *typed <= max_)
+            from = *typed;
+    }
+    const long long next = static_cast<long long>(from) + static_cast<long long>(direction) * step_;
+    pos_ = static_cast<int>(std::clamp<long long>(next, min_, max_));
+    if (field_)
+        field_->setText(rtl::intToStr(pos_));
+}
+
+void UpDown::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+bool UpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Up) {
+                stepUp();
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                stepDown();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Spin arrows bound to an edit field: each arrow, or the Up or Down key in
+// the field, writes the next higher or lower value of the range into the
+// field, stopping at the ends. The field stays free for any text.
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+class UpDown : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(int position READ position WRITE setPosition)
+    Q_PROPERTY(int increment READ increment WRITE setIncrement)
+
+public:
+    explicit UpDown(QWidget *parent = nullptr);
+
+    int minimum() const noexcept { return min_; }
+    int maximum() const noexcept { return max_; }
+    int position() const noexcept { return pos_; }
+    int increment() const noexcept { return step_; }
+    void setMinimum(int value);
+    void setMaximum(int value);
+    // Kept within the range; the field is not written.
+    void setPosition(int value);
+    void setIncrement(int value);
+
+    QLineEdit *associate() const { return field_; }
+    void setAssociate(QLineEdit *field);
+
+    QToolButton *upButton() const { return up_; }
+    QToolButton *downButton() const { return down_; }
+
+public slots:
+    void stepUp() { stepBy(1); }
+    void stepDown() { stepBy(-1); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stepBy(int direction);
+
+    int min_ = 0;
+    int max_ = 100;
+    int pos_ = 0;
+    int step_ = 1;
+    QPointer<QLineEdit> field_;
+    QToolButton *up_;
+    QToolButton *down_;
+};
