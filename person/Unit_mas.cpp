@@ -8,6 +8,7 @@
 #include <new>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -99,11 +100,12 @@ private:
 // The slots in stable ascending sign order, by buckets: one pass to give each
 // slot the id of its sign, the few distinct signs sorted, one pass to deal the
 // slots out. Empty when there are too many distinct signs for buckets.
-std::vector<Tznak *> orderBySignBuckets(const std::vector<Tznak *> &mas)
+template <typename Slots>
+Slots orderBySignBuckets(const Slots &mas)
 {
     const std::size_t n = mas.size();
     SignIds signs;
-    std::vector<std::uint16_t> ids(n);
+    std::vector<std::uint16_t, rtl::LargeAllocator<std::uint16_t>> ids(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint16_t id = signs.idOf(signOf(mas[i]));
         if (id == SignIds::kFull)
@@ -127,7 +129,7 @@ std::vector<Tznak *> orderBySignBuckets(const std::vector<Tznak *> &mas)
         at += count[id];
     }
 
-    std::vector<Tznak *> out(n);
+    Slots out(n);
     for (std::size_t i = 0; i < n; ++i)
         out[next[ids[i]]++] = mas[i];
     return out;
@@ -148,23 +150,25 @@ ChZnak::ChZnak(std::int32_t n) : kl(n)
     const std::uint64_t available = rtl::availableMemory();
     if (available < kReserve || need > available - kReserve)
         throw rtl::OutOfMemory();
+    static_assert(std::is_trivially_destructible_v<Tznak>);
     try {
-        defaults_.reset(new Tznak[count]);
+        defaults_.bytes = count * sizeof(Tznak);
+        defaults_.persons = static_cast<Tznak *>(rtl::allocateLarge(defaults_.bytes));
         mas.resize(count);
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
-    Tznak *person = defaults_.get();
+    Tznak *person = defaults_.persons;
     for (Tznak *&s : mas)
-        s = person++;
+        s = new (person++) Tznak;
 }
 
 ChZnak::~ChZnak() = default;
 
 std::size_t ChZnak::bytesPerSlot() noexcept
 {
-    // The slot, its default person, the reordering's second list of slots and
-    // the sort's sign id.
+    // The slot, its default person, a reordering's second list of slots and
+    // the sort's sign id (the search's one-byte mark is smaller).
     return sizeof(Tznak *) + sizeof(Tznak) + sizeof(Tznak *) + sizeof(std::uint16_t);
 }
 
@@ -253,7 +257,7 @@ void ChZnak::sort_Znak()
     if (mas.size() < 2)
         return;
     try {
-        std::vector<Tznak *> out = orderBySignBuckets(mas);
+        Slots out = orderBySignBuckets(mas);
         if (!out.empty())
             mas.swap(out);
         else
@@ -272,18 +276,21 @@ void ChZnak::poisk_array(std::int32_t SeekMesac, std::int32_t &k)
     }
     const auto month = static_cast<std::uint16_t>(SeekMesac);
     const std::size_t n = mas.size();
-    const auto matches = std::size_t(
-        std::count_if(mas.begin(), mas.end(), [month](const Tznak *p) { return p->mesac == month; }));
-    if (matches != 0 && matches != n) {
-        try {
-            std::vector<Tznak *> out(n);
+    try {
+        // One pass over the persons; the second reads only the marks.
+        std::vector<std::uint8_t, rtl::LargeAllocator<std::uint8_t>> match(n);
+        std::size_t matches = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            matches += match[i] = mas[i]->mesac == month;
+        if (matches != 0 && matches != n) {
+            Slots out(n);
             std::size_t front = 0, back = matches;
-            for (Tznak *p : mas)
-                out[p->mesac == month ? front++ : back++] = p;
+            for (std::size_t i = 0; i < n; ++i)
+                out[match[i] ? front++ : back++] = mas[i];
             mas.swap(out);
-        } catch (const std::bad_alloc &) {
-            throw rtl::OutOfMemory();
         }
+        k = std::int32_t(matches) - 1;
+    } catch (const std::bad_alloc &) {
+        throw rtl::OutOfMemory();
     }
-    k = std::int32_t(matches) - 1;
 }

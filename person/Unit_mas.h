@@ -2,6 +2,7 @@
 // The person array: a fixed number of slots, each referring to a person.
 
 #include "person/naslednik2.h"
+#include "rtl/sysmem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +62,9 @@ protected:
     // A slot is a plain pointer: to a default person in `defaults_`, which the
     // array owns in one block, or to a person stored by setZnak, which
     // `stored_` keeps alive for as long as some slot refers to it.
-    std::vector<Tznak *> mas;
-    std::vector<Tznak *> adm;  // never filled
+    using Slots = std::vector<Tznak *, rtl::LargeAllocator<Tznak *>>;
+    Slots mas;
+    Slots adm;  // never filled
 
     const Tznak *slot(std::int32_t i) const noexcept
     {
@@ -74,6 +76,12 @@ private:
         PersonRef person;
         std::size_t refs = 0;  // how many slots refer to it
     };
-    std::unique_ptr<Tznak[]> defaults_;
+    // The default persons, made in one block by createMas.
+    struct Block {
+        Tznak *persons = nullptr;
+        std::size_t bytes = 0;
+        ~Block() { rtl::freeLarge(persons, bytes); }  // Tznak needs no destructor
+    };
+    Block defaults_;
     std::unordered_map<const Tznak *, Stored> stored_;
 };
