@@ -161,12 +161,9 @@ void TextFile::flush()
         writeOut();
 }
 
-void TextFile::requireReading() const
+void TextFile::failNotReading() const
 {
-    if (mode_ == Mode::Closed)
-        fail(io::FileNotOpen);
-    if (mode_ != Mode::Reading)
-        fail(FileNotOpenForInput);
+    fail(mode_ == Mode::Closed ? io::FileNotOpen : FileNotOpenForInput);
 }
 
 bool TextFile::fill()
@@ -198,16 +195,29 @@ std::size_t TextFile::readText(char *dest, std::size_t max)
     requireReading();
     std::size_t n = 0;
     while (n < max) {
-        const int c = peek();
-        if (c < 0 || c == CtrlZ || c == '\n')
+        if (pos_ >= end_ && !fill())
             break;
-        ++pos_;
-        if (c == '\r') {
-            if (peek() == '\n')
-                break;  // CR LF ends the line; skipLine takes the LF
-            continue;   // a lone CR ends nothing and is left out
+        // Plain bytes straight from the buffer; the line's end stops it.
+        const char *p = buffer_.data() + pos_;
+        const std::size_t run = std::min(max - n, end_ - pos_);
+        char *out = dest + n;
+        std::size_t i = 0;
+        for (; i < run; ++i) {
+            const char c = p[i];
+            if (c == '\n' || c == '\r' || c == CtrlZ)
+                break;
+            out[i] = c;
         }
-        dest[n++] = char(c);
+        n += i;
+        pos_ += i;
+        if (i == run)
+            continue;
+        if (p[i] != '\r')
+            break;  // LF or Ctrl-Z
+        ++pos_;
+        if (peek() == '\n')
+            break;  // CR LF ends the line; skipLine takes the LF
+        // a lone CR ends nothing and is left out
     }
     return n;
 }
@@ -244,6 +254,15 @@ std::int32_t TextFile::readNumber()
 void TextFile::skipLine()
 {
     requireReading();
+    // Most lines have been read up to their end already.
+    if (pos_ < end_ && buffer_[pos_] == '\n') {
+        ++pos_;
+        return;
+    }
+    if (pos_ + 1 < end_ && buffer_[pos_] == '\r' && buffer_[pos_ + 1] == '\n') {
+        pos_ += 2;
+        return;
+    }
     for (;;) {
         if (pos_ >= end_ && !fill())
             return;

@@ -55,7 +55,12 @@ public:
 private:
     static constexpr std::size_t bufferSize = 64 * 1024;
 
-    void requireReading() const;
+    void requireReading() const
+    {
+        if (mode_ != Mode::Reading)
+            failNotReading();
+    }
+    [[noreturn]] void failNotReading() const;
     void closeNoThrow() noexcept;
     bool fill();  // false at the physical end of the file
     int peek()
