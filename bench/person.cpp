@@ -25,7 +25,8 @@ class BenchArray : public ChZnak {
 public:
     explicit BenchArray(std::int32_t n) : ChZnak(n) {}
 
-    // Signs drawn evenly from the thirteen texts and shuffled; the month goes
+    // Fills every slot. Signs drawn evenly from the thirteen texts and
+    // shuffled; the month goes
     // with the sign (1 to 12, 0 for the default), as for people added through
     // the window.
     void fill(std::uint32_t seed, bool keepFirstOrder = true)
@@ -38,9 +39,13 @@ public:
             which[i] = std::uint8_t(i % std::size(kSigns));
         std::mt19937 rng(seed);
         std::shuffle(which.begin(), which.end(), rng);
-        for (std::size_t i = 0; i < mas.size(); ++i) {
-            mas[i]->znak = signs[which[i]];
-            mas[i]->mesac = std::uint16_t(which[i] == 12 ? 0 : which[i] + 1);
+        // As add_to_mas fills them, from the last slot down, without the cost
+        // of normalising the same thirteen texts millions of times.
+        while (kl > 0) {
+            const std::size_t i = std::size_t(kl - 1);
+            Tznak *p = takeSlotToFill();
+            p->znak = signs[which[i]];
+            p->mesac = std::uint16_t(which[i] == 12 ? 0 : which[i] + 1);
         }
         if (keepFirstOrder)
             first_ = mas;

@@ -20,6 +20,14 @@ constexpr std::uint64_t kReserve = 64ull << 20;
 // sort falls back to a comparison sort.
 constexpr std::size_t kMaxBuckets = 4096;
 
+// What every slot of a new array refers to until add_to_mas fills it. Never
+// written: add_to_mas copies it first.
+Tznak *defaultPerson() noexcept
+{
+    static Tznak person;
+    return &person;
+}
+
 std::string_view signOf(const Tznak *p) noexcept
 {
     return {p->znak.bytes, p->znak.length};
@@ -152,15 +160,24 @@ ChZnak::ChZnak(std::int32_t n) : kl(n)
         throw rtl::OutOfMemory();
     static_assert(std::is_trivially_destructible_v<Tznak>);
     try {
-        defaults_.bytes = count * sizeof(Tznak);
-        defaults_.persons = static_cast<Tznak *>(rtl::allocateLarge(defaults_.bytes));
-        mas.resize(count);
+        persons_.bytes = count * sizeof(Tznak);
+        persons_.persons = static_cast<Tznak *>(rtl::allocateLarge(persons_.bytes));
+        mas.assign(count, defaultPerson());
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
-    Tznak *person = defaults_.persons;
-    for (Tznak *&s : mas)
-        s = new (person++) Tznak;
+}
+
+Tznak *ChZnak::takeSlotToFill() noexcept
+{
+    const std::size_t i = std::size_t(kl - 1);
+    --kl;
+    Tznak *&p = mas[i];
+    // kl only goes down, so place i of the block has never been used: the
+    // slot's own copy goes there.
+    if (p == defaultPerson())
+        p = new (&persons_.persons[i]) Tznak;
+    return p;
 }
 
 ChZnak::~ChZnak() = default;
@@ -182,15 +199,19 @@ void ChZnak::add_to_mas(const QString &Famil_in, const QString &Name_in, const Q
     }
     // kl never exceeds the number of slots, so the slot exists; checked all
     // the same so that no write can land outside the list.
-    if (Tznak *p = const_cast<Tznak *>(slot(kl - 1))) {
-        p->famil.assign(corstring(Famil_in));
-        p->name.assign(corstring(Name_in));
-        p->znak.assign(corstring(Znak_in));
-        p->god = static_cast<std::uint16_t>(God_in);
-        p->mesac = static_cast<std::uint16_t>(Mesac_in);
-        p->date = static_cast<std::uint16_t>(Date_in);
-    }
-    --kl;
+    if (std::size_t(kl) > mas.size())
+        return;
+    // Everything that may fail comes before the slot is taken.
+    const QString famil = corstring(Famil_in);
+    const QString name = corstring(Name_in);
+    const QString znak = corstring(Znak_in);
+    Tznak *p = takeSlotToFill();
+    p->famil.assign(famil);
+    p->name.assign(name);
+    p->znak.assign(znak);
+    p->god = static_cast<std::uint16_t>(God_in);
+    p->mesac = static_cast<std::uint16_t>(Mesac_in);
+    p->date = static_cast<std::uint16_t>(Date_in);
 }
 
 QString ChZnak::oz_Famil(std::int32_t i) const

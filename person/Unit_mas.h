@@ -59,9 +59,12 @@ public:
     static std::size_t bytesPerSlot() noexcept;
 
 protected:
-    // A slot is a plain pointer: to a default person in `defaults_`, which the
-    // array owns in one block, or to a person stored by setZnak, which
-    // `stored_` keeps alive for as long as some slot refers to it.
+    // A slot is a plain pointer: to a person the array owns, or to a person
+    // stored by setZnak, which `stored_` keeps alive for as long as some slot
+    // refers to it. The array's own persons start as one shared, never written
+    // default person; add_to_mas gives a slot its own copy in `persons_` before
+    // writing, in the place kept for it there. So making an array touches the
+    // slots only, not the memory of millions of persons nobody has filled yet.
     using Slots = std::vector<Tznak *, rtl::LargeAllocator<Tznak *>>;
     Slots mas;
     Slots adm;  // never filled
@@ -71,17 +74,21 @@ protected:
         return i >= 0 && std::size_t(i) < mas.size() ? mas[std::size_t(i)] : nullptr;
     }
 
+    // The person in slot kl - 1, made the slot's own if it is still the
+    // default; kl then goes down by one. Only while kl > 0.
+    Tznak *takeSlotToFill() noexcept;
+
 private:
     struct Stored {
         PersonRef person;
         std::size_t refs = 0;  // how many slots refer to it
     };
-    // The default persons, made in one block by createMas.
+    // Room for one person per slot, reserved by createMas, filled on demand.
     struct Block {
         Tznak *persons = nullptr;
         std::size_t bytes = 0;
         ~Block() { rtl::freeLarge(persons, bytes); }  // Tznak needs no destructor
     };
-    Block defaults_;
+    Block persons_;
     std::unordered_map<const Tznak *, Stored> stored_;
 };

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +49,8 @@ public:
     }
 
 private:
-    std::string signOf(std::int32_t i) const { return std::string(mas[i]->znak.bytes, mas[i]->znak.length); }
+    // string_view compares as unsigned bytes, a shorter prefix first.
+    std::string_view signOf(std::int32_t i) const { return {mas[i]->znak.bytes, mas[i]->znak.length}; }
 };
 
 PersonRef person(const QString &sign, std::int32_t month = 0)
@@ -88,11 +91,34 @@ TEST(ChZnak, CreateMasMakesDefaultPersons)
         EXPECT_EQ(a->oz_Mesac(i), 0);
         EXPECT_EQ(a->oz_Date(i), 0);
     }
-    // Each slot its own person.
-    const Probe p(3);
-    EXPECT_NE(p.at(0), p.at(1));
-    EXPECT_NE(p.at(1), p.at(2));
-    EXPECT_TRUE(p.secondListEmpty());
+    EXPECT_TRUE(Probe(3).secondListEmpty());
+}
+
+// Filling one slot leaves every other slot a default person, whatever order
+// the slots were put in before.
+TEST(ChZnak, AddToMasAfterReorderingWritesOnlyItsSlot)
+{
+    auto a = ChZnak::createMas(3);
+    QString msg;
+    a->add_to_mas(QStringLiteral("первый"), QString(), QStringLiteral("близнецы"), 1, 2, 3, msg);  // slot 2
+    a->sort_Znak();  // Близнецы to slot 0
+    EXPECT_EQ(a->oz_Famil(0), u"Первый");
+    a->add_to_mas(QStringLiteral("второй"), QString(), QStringLiteral("лев"), 4, 5, 6, msg);  // slot 1
+    EXPECT_EQ(a->oz_Famil(0), u"Первый");
+    EXPECT_EQ(a->oz_Famil(1), u"Второй");
+    EXPECT_EQ(a->oz_Famil(2), u"Не определено");
+    EXPECT_EQ(a->oz_God(2), 0);
+    a->add_to_mas(QStringLiteral("третий"), QString(), QString(), 7, 8, 9, msg);  // slot 0, written in place
+    EXPECT_EQ(a->oz_Famil(0), u"Третий");
+    EXPECT_EQ(a->oz_God(0), 7);
+    EXPECT_EQ(a->oz_Famil(1), u"Второй");
+    EXPECT_EQ(a->oz_Znak(2), u"Не определено");
+    // A new array is untouched by what the old one was given.
+    const auto b = ChZnak::createMas(2);
+    EXPECT_EQ(b->oz_Famil(0), u"Не определено");
+    EXPECT_EQ(b->oz_Znak(1), u"Не определено");
+    EXPECT_EQ(b->oz_Date(1), 0);
+    EXPECT_EQ(Tznak().getFamil(), u"Не определено");
 }
 
 TEST(ChZnak, EmptyArrays)
@@ -344,23 +370,30 @@ TEST(ChZnak, ReorderingsEqualTheExchangePasses)
     }
 }
 
-// More distinct signs than the bucket order takes: the comparison sort that
-// takes over must give the same order.
+// Thousands of distinct signs, more than a bucket per sign is worth: the
+// order must still be that of the exchange passes, repeats kept in order.
 TEST(ChZnak, ManyDistinctSignsSortLikeTheExchangePasses)
 {
     std::mt19937 rng(7);
     std::vector<PersonRef> people;
-    for (int i = 0; i < 6000; ++i) {
+    std::set<std::string> distinct;
+    for (int i = 0; i < 10000; ++i) {
         auto p = std::make_shared<Tznak>();
-        // Raw bytes, so that case mapping cannot merge them; some repeat.
-        const int len = int(rng() % 4);
         std::string bytes;
-        for (int j = 0; j < len; ++j)
-            bytes += char(rng() % 256);
+        if (i % 5 == 4) {
+            bytes = people[rng() % people.size()]->znak.view().toByteArray().toStdString();
+        } else {
+            // Raw bytes, so that case mapping cannot merge them.
+            const int len = 1 + int(rng() % 4);
+            for (int j = 0; j < len; ++j)
+                bytes += char(rng() % 256);
+        }
         p->znak.assignBytes(bytes.data(), bytes.size());
         p->mesac = std::uint16_t(i);
+        distinct.insert(bytes);
         people.push_back(p);
     }
+    ASSERT_GT(distinct.size(), 5000u);
     auto fast = arrayOf(people);
     auto slow = arrayOf(people);
     fast->sort_Znak();
