@@ -51,11 +51,15 @@ void UpDown::setIncrement(int value)
 
 void UpDown::setAssociate(QLineEdit *field)
 {
-    if (field_)
+    if (field_) {
         field_->removeEventFilter(this);
+        disconnect(fieldGone_);
+    }
     field_ = field;
-    if (field_)
+    if (field_) {
         field_->installEventFilter(this);
+        fieldGone_ = connect(field_, &QObject::destroyed, this, [this] { field_ = nullptr; });
+    }
 }
 
 void UpDown::stepBy(int direction)
@@ -83,7 +87,8 @@ void UpDown::resizeEvent(QResizeEvent *event)
 
 bool UpDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == field_ && event->type() == QEvent::KeyPress) {
+    // The type first: a field being destroyed still sends other events.
+    if (event->type() == QEvent::KeyPress && field_ && watched == field_) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
             if (key->key() == Qt::Key_Up) {

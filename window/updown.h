@@ -3,7 +3,6 @@
 // the field, writes the next higher or lower value of the range into the
 // field, stopping at the ends. The field stays free for any text.
 
-#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -50,7 +49,8 @@ private:
     int max_ = 100;
     int pos_ = 0;
     int step_ = 1;
-    QPointer<QLineEdit> field_;
+    QLineEdit *field_ = nullptr;  // reset when the field goes
+    QMetaObject::Connection fieldGone_;
     QToolButton *up_;
     QToolButton *down_;
 };
