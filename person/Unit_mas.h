@@ -54,7 +54,7 @@ public:
     // Raises as sort_Znak.
     void poisk_array(std::int32_t SeekMesac, std::int32_t &k);
 
-    // Bytes one slot costs at most: its reference, its default person and the
+    // Bytes one slot costs at most: its reference, its own person and the
     // work space of a reordering. createMas judges the memory by it.
     static std::size_t bytesPerSlot() noexcept;
 
