@@ -2,27 +2,24 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
-#include <QScreen>
+#include <QPushButton>
 
 Dialogs::~Dialogs() = default;
 
 namespace {
 
-// No parent: the box is centred on the screen, not over the window, and is
-// modal for the whole application, so the window takes no input meanwhile.
+// No parent: the dialog centres itself on the screen, not over the window,
+// and is modal for the whole application, so the window takes no input
+// meanwhile.
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    // The button says "OK" and nothing else, whatever the style adds.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setTextFormat(Qt::PlainText);
-    box.adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
     box.exec();
 }
 
