@@ -127,6 +127,13 @@ void TForm2::FormCreate()
                                                   u"Год", u"Месяц", u"Число"};
         for (int c = 0; c < 6; ++c)
             StringGrid1->setCell(c, 0, QString::fromUtf16(headers[c]));
+
+        // Both files stay open for the whole run. A missing f1.txt leaves
+        // f2.txt unopened; the window is shown all the same.
+        f1.assign(QStringLiteral("f1.txt"));
+        f2.assign(QStringLiteral("f2.txt"));
+        f1.reset();
+        f2.reset();
     });
 }
 
@@ -172,7 +179,15 @@ void TForm2::Button2Click()
 
 void TForm2::Button3Click()
 {
-    guarded([] {});
+    guarded([this] {
+        f1.append();
+        for (const QString &line : {edit1->text(), Edit2->text(), Edit3->text(), Edit4->editText(),
+                                    Edit5->text(), Edit9->text()})
+            f1.writeLine(line);
+        // In the file before the action ends: a crash later loses nothing
+        // the user has seen done.
+        f1.flush();
+    });
 }
 
 void TForm2::Button4Click()
@@ -248,10 +263,18 @@ void TForm2::Button10Click()
 
 void TForm2::Button11Click()
 {
-    guarded([] {});
+    guarded([this] { create_tip_file(f1, f2); });
 }
 
 void TForm2::Button12Click()
 {
-    guarded([] {});
+    guarded([this] {
+        const Tzapis z = readZapis(f2);
+        edit1->setText(z.famil.toString());
+        Edit2->setText(z.name.toString());
+        Edit3->setText(z.znak.toString());
+        Edit4->setEditText(rtl::intToStr(z.god));
+        Edit5->setText(rtl::intToStr(z.mesac));
+        Edit9->setText(rtl::intToStr(z.date));
+    });
 }

@@ -2,8 +2,10 @@
 // The program's one window: the person inputs, the person array and the
 // grid that shows it.
 
+#include "files/unit4.h"
 #include "person/Unit_mas.h"
 #include "person/naslednik2.h"
+#include "rtl/textfile.h"
 #include "window/dialogs.h"
 #include "ui_Unit2.h"
 
@@ -27,6 +29,8 @@ public:
     std::unique_ptr<ChZnak> Baza;      // none until the first Apply
     std::shared_ptr<Tznak> Chel;       // the person made by the latest Add
     std::int32_t Kol = 0;              // people stored through the window
+    rtl::TextFile f1;                  // "f1.txt", the text file of persons
+    rtl::RecordFile f2{Tzapis::size};  // "f2.txt", the typed file of persons
 
 public slots:
     void FormCreate();

@@ -5,6 +5,9 @@
 #include "window/Unit2.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTest>
@@ -38,6 +41,12 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The window opens f1.txt and f2.txt where it starts: give every test
+        // its own folder holding both, empty unless the test says otherwise.
+        ASSERT_TRUE(workDir.isValid());
+        previousDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(workDir.path()));
+        prepareFiles();
         form = std::make_unique<TForm2>(&boxes);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -69,6 +78,30 @@ protected:
         form->Edit4->setCursorPosition(position);
         QTest::keyClicks(form->Edit4, digits);
     }
+    void TearDown() override
+    {
+        form.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    // Called before the window is made; a test overrides it for other files.
+    virtual void prepareFiles()
+    {
+        writeFile("f1.txt", {});
+        writeFile("f2.txt", {});
+    }
+    static void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray readFile(const QString &name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static void press(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     void apply(const QString &size)
@@ -104,6 +137,8 @@ protected:
     }
     static QStringList blankRow(const QString &cell) { return QStringList(6, cell); }
 
+    QTemporaryDir workDir;
+    QString previousDir;
     RecordingDialogs boxes;
     std::unique_ptr<TForm2> form;
 };
