@@ -3,29 +3,21 @@
 #include "files/unit4.h"
 #include "rtl/errors.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include "scratch.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-QTemporaryDir *workDir;
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    workDir = new QTemporaryDir;
-    if (!workDir->isValid() || !QDir::setCurrent(workDir->path()))
-        std::abort();
+    enterScratchDir();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    FILE *f = std::fopen("f2.txt", "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-        std::abort();
+    writeWhole("f2.txt", data, size);
 
     rtl::RecordFile f2(Tzapis::size);
     f2.assign(QStringLiteral("f2.txt"));

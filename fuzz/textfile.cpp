@@ -3,47 +3,32 @@
 #include "files/unit4.h"
 #include "rtl/errors.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include "scratch.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
-namespace {
-QTemporaryDir *workDir;
-
-void writeFile(const char *name, const std::uint8_t *data, std::size_t size)
-{
-    FILE *f = std::fopen(name, "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-        std::abort();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    workDir = new QTemporaryDir;
-    if (!workDir->isValid() || !QDir::setCurrent(workDir->path()))
-        std::abort();
+    enterScratchDir();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    writeFile("f1.txt", data, size);
+    writeWhole("f1.txt", data, size);
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
     f1.assign(QStringLiteral("f1.txt"));
     f2.assign(QStringLiteral("f2.txt"));
-    bool failed = false;
     try {
         create_tip_file(f1, f2);
     } catch (const rtl::InOutError &e) {
         // The only fault the content alone can cause is a bad number.
         if (e.code() != rtl::io::InvalidNumericInput)
             std::abort();
-        failed = true;
     }
     f2.close();
     struct stat st {};
@@ -60,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (z.famil.length > 30 || z.name.length > 30 || z.znak.length > 30)
             std::abort();
     }
-    (void)failed;
     return 0;
 }
