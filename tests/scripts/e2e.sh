@@ -13,7 +13,7 @@ if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   if ! xvfb-run -a true 2>/dev/null; then
     echo "SKIPPED: Xvfb cannot start here"; exit 77
   fi
-  ZODIAC_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24" "$0" "$@"
+  ZODIAC_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24 -noreset" "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM
@@ -51,6 +51,8 @@ key() { xdotool key "$@"; sleep 0.1; }
 EDIT1="194 125"; EDIT2="194 155"; EDIT4="474 148"; EDIT5="465 178"; EDIT9="472 208"
 BUTTON3="418 276"; BUTTON11="418 307"
 
+# Cyrillic letters get keys of their own before the program starts.
+python3 "$here/x11.py" keys "ИвановИванОвен"
 start
 size="$(xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
 [ "$size" = "598x779" ] || fail "client area is $size, expected 598x779"
@@ -87,7 +89,7 @@ rm -f "$expected"
 import -window root "$artifacts/written.png"
 
 # Closing the window ends the program with exit code 0.
-python3 "$here/wm_delete.py" "$wid"
+python3 "$here/x11.py" close "$wid"
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then fail "the program did not end after its window was closed"; fi
 wait "$pid" && rc=0 || rc=$?
