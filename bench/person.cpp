@@ -101,48 +101,40 @@ void BM_createMas(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_sort_Znak(benchmark::State &state)
+// Times one reordering of a filled array, restored to the same order before
+// every run so that each run starts from shuffled signs.
+template <typename Reorder>
+void timeReordering(benchmark::State &state, int seed, Reorder reorder)
 {
     const auto n = std::int32_t(state.range(0));
     BenchArray a(n);
-    a.fill(1);
+    a.fill(seed);
     for (auto _ : state) {
         state.PauseTiming();
         a.restore();
         state.ResumeTiming();
-        a.sort_Znak();
+        reorder(a);
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_sort_Znak(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { a.sort_Znak(); });
 }
 
 void BM_poisk_array(benchmark::State &state)
 {
-    const auto n = std::int32_t(state.range(0));
-    BenchArray a(n);
-    a.fill(2);
-    std::int32_t k = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        a.restore();
-        state.ResumeTiming();
+    timeReordering(state, 2, [](BenchArray &a) {
+        std::int32_t k = 0;
         a.poisk_array(3, k);
         benchmark::DoNotOptimize(k);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    });
 }
 
 void BM_literal_sort(benchmark::State &state)
 {
-    const auto n = std::int32_t(state.range(0));
-    BenchArray a(n);
-    a.fill(1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        a.restore();
-        state.ResumeTiming();
-        a.literalSort();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    timeReordering(state, 1, [](BenchArray &a) { a.literalSort(); });
 }
 
 // Peak resident memory over an array's whole life, per slot: made, filled,

@@ -77,20 +77,23 @@ int ioErrorCode(int errnoValue, bool writing) noexcept
     }
 }
 
-// ---------------------------------------------------------------- TextFile
-
-TextFile::~TextFile() { closeNoThrow(); }
-
-void TextFile::assign(const QString &fileName) { name_ = fileName; }
-
-void TextFile::closeNoThrow() noexcept
+namespace {
+// For destructors, which have nobody to tell of a failed close.
+template <typename File>
+void closeQuietly(File &file) noexcept
 {
     try {
-        close();
+        file.close();
     } catch (...) {
-        // A destructor has nobody to tell.
     }
 }
+}  // namespace
+
+// ---------------------------------------------------------------- TextFile
+
+TextFile::~TextFile() { closeQuietly(*this); }
+
+void TextFile::assign(const QString &fileName) { name_ = fileName; }
 
 void TextFile::reset()
 {
@@ -308,18 +311,9 @@ RecordFile::RecordFile(std::size_t recordSize)
 {
 }
 
-RecordFile::~RecordFile() { closeNoThrow(); }
+RecordFile::~RecordFile() { closeQuietly(*this); }
 
 void RecordFile::assign(const QString &fileName) { name_ = fileName; }
-
-void RecordFile::closeNoThrow() noexcept
-{
-    try {
-        close();
-    } catch (...) {
-        // A destructor has nobody to tell.
-    }
-}
 
 void RecordFile::open(int flags)
 {

@@ -61,7 +61,6 @@ private:
             failNotReading();
     }
     [[noreturn]] void failNotReading() const;
-    void closeNoThrow() noexcept;
     bool fill();  // false at the physical end of the file
     int peek()
     {
@@ -113,7 +112,6 @@ public:
 private:
     void requireOpen() const;
     void open(int flags);
-    void closeNoThrow() noexcept;
 
     QString name_;
     std::size_t recordSize_;
