@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# An unpacked package started as the desktop menu starts it, by a user with
+# an empty home folder, under Xvfb.
+#   first_start.sh ROOT ARTIFACTS
+# ROOT holds usr/ of the package; screenshots go to ARTIFACTS.
+set -euo pipefail
+root="$(cd "$1" && pwd)"
+mkdir -p "$2"
+artifacts="$(cd "$2" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ -z "${ZODIAC_FIRST_START_INNER:-}" ]; then
+  ZODIAC_FIRST_START_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24 -noreset" "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM
+launcher="$root/usr/libexec/zodiac/zodiac-launcher"
+samples="$root/usr/share/zodiac"
+home="$(mktemp -d)"
+export HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+folder="$XDG_DATA_HOME/zodiac"
+pid=""
+cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$home"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+
+# Client-area centres of Write to text file and Load test data.
+BUTTON3="418 276"; BUTTON12="418 339"
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+# The boxes are captioned with the application title, the window "Проект".
+box() { visible '^zodiac$'; }
+
+# start DIR COMMAND: runs COMMAND in DIR and waits for the main window or a box.
+start() {
+  (cd "$1" && exec "$2") &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    [ -n "$(box)" ] && return 0
+    wid="$(visible '^Проект$')"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the window did not appear"
+  sleep 0.5
+  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+}
+no_box() { [ -z "$(box)" ] || fail "an error box is open: $1"; }
+click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.5; }
+close_window() {
+  python3 "$here/x11.py" close "$wid"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+  local rc=0
+  wait "$pid" || rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+}
+same() { cmp -s "$1" "$2" || fail "$3"; }
+
+# From a terminal the program works on the files of the current folder: in
+# an empty one it reports the missing file, and nothing is seeded.
+empty="$home/empty"
+mkdir "$empty"
+start "$empty" "$root/usr/bin/zodiac"
+[ -n "$(box)" ] || fail "no error box for a folder without person files"
+kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+[ -z "$(ls -A "$empty")" ] || fail "a start from a terminal created files: $(ls -A "$empty")"
+[ ! -e "$folder" ] || fail "a start from a terminal made $folder"
+
+# First start from the menu, in the home folder.
+start "$HOME" "$launcher"
+no_box "at the first start"
+same "$samples/f1.txt" "$folder/f1.txt" "f1.txt was not seeded from the samples"
+same "$samples/f2.txt" "$folder/f2.txt" "f2.txt was not seeded from the samples"
+import -window root "$artifacts/first-start.png"
+click $BUTTON12
+no_box "after Load test data"
+import -window root "$artifacts/loaded.png"
+close_window
+same "$samples/f1.txt" "$folder/f1.txt" "f1.txt changed after the first start"
+same "$samples/f2.txt" "$folder/f2.txt" "f2.txt changed after the first start"
+for f in f1.txt f2.txt; do
+  [ ! -e "$HOME/$f" ] || fail "the menu start made $f in the folder it was started from"
+done
+
+# The user empties the text file and deletes the typed one: the next start
+# keeps the text file as it is and brings back only the missing one.
+: > "$folder/f1.txt"
+rm "$folder/f2.txt"
+start "$HOME" "$launcher"
+no_box "at the second start"
+[ ! -s "$folder/f1.txt" ] || fail "the second start replaced the user's f1.txt"
+same "$samples/f2.txt" "$folder/f2.txt" "the missing f2.txt was not seeded again"
+# Load test data and Write to text file: the six lines written are what the
+# load put into the six fields, the first person of the samples.
+click $BUTTON12
+no_box "after Load test data"
+click $BUTTON3
+no_box "after Write to text file"
+import -window root "$artifacts/second-start.png"
+close_window
+head -n 6 "$samples/f1.txt" | cmp -s - "$folder/f1.txt" \
+  || { od -c "$folder/f1.txt" | head; fail "the loaded fields were not the first sample person"; }
+
+echo "first start ok"
