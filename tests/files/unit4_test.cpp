@@ -1,7 +1,7 @@
 #include "files/unit4.h"
 #include "workdir.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <string>
 #include <vector>
 
@@ -322,7 +322,7 @@ TEST(Tzapis, BytesRoundTripAndOversizedLengthsStayInsideTheRecord)
 // The shipped samples are what the program's own conversion makes.
 TEST_F(Conversion, SampleTypedFileMatchesSampleTextFile)
 {
-    const QDir data = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../data");
+    const QDir data(QStringLiteral(ZODIAC_SAMPLES_DIR));
     QFile sample(data.filePath("f1.txt"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << data.path().toStdString();
     QFile expected(data.filePath("f2.txt"));
