@@ -10,9 +10,10 @@
 namespace {
 
 // The X connection buffers requests until the event loop runs again, which
-// an action does not let it do: without a flush the wait cursor would reach
-// the screen only once the work it announces is over. Events are not
-// processed here, so clicks made meanwhile still wait their turn.
+// an action does not let it do, and the cursor must be on the screen before
+// the work it announces starts. Qt's X11 backend happens to flush a cursor
+// change itself, but does not promise to, so the flush is asked for here.
+// Events are not processed: clicks made meanwhile still wait their turn.
 void sendToScreen()
 {
 #if QT_CONFIG(xcb)
