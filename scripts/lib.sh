@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils python3
+  # The end-to-end test reads the window over AT-SPI on a session bus of its
+  # own, and the cursor on the X server.
+  python3-pyatspi at-spi2-core dbus-daemon python3-xlib
 )
 
 ensure_packages() {
