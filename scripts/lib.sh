@@ -6,10 +6,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages the build, the tests and the window need.
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils python3
+  # The end-to-end test reads the window over AT-SPI on a session bus of its
+  # own, and the cursor on the X server.
+  python3-pyatspi at-spi2-core dbus-daemon python3-xlib
 )
 
 ensure_packages() {

@@ -2,6 +2,8 @@
 
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
+#include "window/accessibility.h"
+#include "window/overridecursor.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -42,12 +44,15 @@ void narrowFallback(QWidget &form)
 }  // namespace
 
 TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
-    : QWidget(parent), dialogs_(dialogs)
+    : QWidget(parent)
 {
-    if (!dialogs_) {
+    if (!dialogs) {
         ownDialogs_ = std::make_unique<BoxDialogs>();
-        dialogs_ = ownDialogs_.get();
+        dialogs = ownDialogs_.get();
     }
+    arrowBoxes_ = std::make_unique<ArrowOverBoxes>(*dialogs);
+    dialogs_ = arrowBoxes_.get();
+    installAccessibility();
     substituteTahoma();
     setupUi(this);
     narrowFallback(*this);
@@ -82,20 +87,23 @@ TForm2::~TForm2() = default;
 
 void TForm2::guarded(const std::function<void()> &action) noexcept
 {
-    QString shown;
     try {
-        action();
-        return;
-    } catch (const rtl::Error &e) {
-        shown = e.message();
-    } catch (const std::bad_alloc &) {
-        shown = rtl::OutOfMemory().message();
-    } catch (const std::exception &e) {
-        shown = QString::fromUtf8(e.what());
-    } catch (...) {
-        shown = QStringLiteral("Unknown error");
-    }
-    try {
+        // The wait cursor from the action's start to its end, its box
+        // included (the box itself shows the arrow); popped however it ends.
+        const OverrideCursor busy(Qt::WaitCursor);
+        QString shown;
+        try {
+            action();
+            return;
+        } catch (const rtl::Error &e) {
+            shown = e.message();
+        } catch (const std::bad_alloc &) {
+            shown = rtl::OutOfMemory().message();
+        } catch (const std::exception &e) {
+            shown = QString::fromUtf8(e.what());
+        } catch (...) {
+            shown = QStringLiteral("Unknown error");
+        }
         dialogs_->error(shown);
     } catch (...) {
         // Nothing is left to tell the user with; the program goes on.

@@ -56,5 +56,6 @@ private:
     void showSlot(std::int32_t row, std::int32_t slot);
 
     std::unique_ptr<Dialogs> ownDialogs_;
-    Dialogs *dialogs_;
+    std::unique_ptr<ArrowOverBoxes> arrowBoxes_;
+    Dialogs *dialogs_;  // every box goes through here, under the arrow
 };

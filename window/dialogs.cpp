@@ -1,5 +1,7 @@
 #include "window/dialogs.h"
 
+#include "window/overridecursor.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -33,6 +35,18 @@ void BoxDialogs::message(const QString &text)
 void BoxDialogs::error(const QString &text)
 {
     showBox(QMessageBox::Critical, withFullStop(text));
+}
+
+void ArrowOverBoxes::message(const QString &text)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor);
+    boxes_.message(text);
+}
+
+void ArrowOverBoxes::error(const QString &text)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor);
+    boxes_.error(text);
 }
 
 QString withFullStop(const QString &message)

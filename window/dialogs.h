@@ -21,6 +21,19 @@ public:
     void error(const QString &text) override;
 };
 
+// Another Dialogs' boxes, shown under the arrow cursor: a box opened in the
+// middle of an action waits for the user, not for the program, so it must
+// not show the action's wait cursor.
+class ArrowOverBoxes : public Dialogs {
+public:
+    explicit ArrowOverBoxes(Dialogs &boxes) : boxes_(boxes) {}
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+
+private:
+    Dialogs &boxes_;
+};
+
 // The message of an error as the error box shows it: a full stop is added
 // when the last character's code lies above that of ".".
 QString withFullStop(const QString &message);

@@ -2,6 +2,7 @@
 
 #include "rtl/strtoint.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -62,19 +63,52 @@ void UpDown::setAssociate(QLineEdit *field)
     }
 }
 
-void UpDown::stepBy(int direction)
+int UpDown::value() const
 {
     // A whole number in range in the field is where the user left off;
-    // anything else (empty, a word, out of range) steps from the position.
-    int from = pos_;
+    // anything else (empty, a word, out of range) counts as the position.
     if (field_) {
         if (const auto typed = rtl::tryStrToInt(field_->text()); typed && *typed >= min_ && *typed <= max_)
-            from = *typed;
+            return *typed;
     }
-    const long long next = static_cast<long long>(from) + static_cast<long long>(direction) * step_;
-    pos_ = static_cast<int>(std::clamp<long long>(next, min_, max_));
+    return pos_;
+}
+
+void UpDown::setValue(int value)
+{
+    pos_ = std::clamp(value, min_, max_);
     if (field_)
         field_->setText(rtl::intToStr(pos_));
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, pos_);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void UpDown::stepBy(int direction)
+{
+    const long long next = static_cast<long long>(value()) + static_cast<long long>(direction) * step_;
+    setValue(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+}
+
+QString UpDown::upName() const
+{
+    return up_->accessibleName();
+}
+
+QString UpDown::downName() const
+{
+    return down_->accessibleName();
+}
+
+void UpDown::setUpName(const QString &name)
+{
+    up_->setAccessibleName(name);
+}
+
+void UpDown::setDownName(const QString &name)
+{
+    down_->setAccessibleName(name);
 }
 
 void UpDown::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,9 @@ class UpDown : public QWidget {
     Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
     Q_PROPERTY(int position READ position WRITE setPosition)
     Q_PROPERTY(int increment READ increment WRITE setIncrement)
+    // What a screen reader calls each arrow: the field and the direction.
+    Q_PROPERTY(QString upName READ upName WRITE setUpName)
+    Q_PROPERTY(QString downName READ downName WRITE setDownName)
 
 public:
     explicit UpDown(QWidget *parent = nullptr);
@@ -27,6 +30,17 @@ public:
     // Kept within the range; the field is not written.
     void setPosition(int value);
     void setIncrement(int value);
+    // Where the arrows step from: the field's whole number when it lies in
+    // the range, else the position.
+    int value() const;
+    // As an arrow does: the position := the value kept within the range,
+    // written into the field.
+    void setValue(int value);
+
+    QString upName() const;
+    QString downName() const;
+    void setUpName(const QString &name);
+    void setDownName(const QString &name);
 
     QLineEdit *associate() const { return field_; }
     void setAssociate(QLineEdit *field);

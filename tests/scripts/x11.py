@@ -6,6 +6,15 @@
   x11.py keys TEXT      binds every character of TEXT to a spare key code, so
                         that xdotool types it without remapping keys on the
                         fly (which races with the program reading the keys)
+  x11.py cursor         prints the cursor the X server shows now, as
+                        "WxH+XHOT+YHOT:DIGEST" of its image (XFixes)
+  x11.py busy X Y       clicks at the screen point X, Y and reads the cursor
+                        the X server shows until it has changed and come back;
+                        prints the cursor before, the one seen meanwhile and
+                        the one after, each with its name where it has one. Fails when it never changes, or does not
+                        come back within a minute.
+
+The cursor commands need python3-xlib (Debian's /usr/bin/python3).
 """
 import ctypes
 import sys
@@ -86,7 +95,91 @@ def bind_keys(display, text):
         x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
 
 
+def cursor_image(xdisplay):
+    """The cursor the server shows now, as a fingerprint of its image."""
+    from Xlib.ext import xfixes  # noqa: F401 (registers the extension)
+    import hashlib
+    image = xdisplay.xfixes_get_cursor_image(xdisplay.screen().root)
+    digest = hashlib.sha1(repr(list(image.cursor_image)).encode()).hexdigest()[:12]
+    return "%dx%d+%d+%d:%s" % (image.width, image.height, image.xhot, image.yhot, digest)
+
+
+def cursor_name(xdisplay):
+    """The name the cursor shown now was given (XFixes 2), or "-"."""
+    from Xlib.protocol import rq
+
+    class GetCursorImageAndName(rq.ReplyRequest):
+        # Only the fixed part of the reply is read; image and name follow.
+        _request = rq.Struct(rq.Card8("opcode"), rq.Opcode(25), rq.RequestLength())
+        _reply = rq.Struct(rq.ReplyCode(), rq.Pad(1), rq.Card16("sequence_number"),
+                           rq.ReplyLength(), rq.Int16("x"), rq.Int16("y"),
+                           rq.Card16("width"), rq.Card16("height"), rq.Card16("xhot"),
+                           rq.Card16("yhot"), rq.Card32("cursor_serial"),
+                           rq.Card32("cursor_atom"), rq.Card16("nbytes"), rq.Pad(2))
+
+    reply = GetCursorImageAndName(display=xdisplay.display,
+                                  opcode=xdisplay.display.get_extension_major("XFIXES"))
+    return xdisplay.get_atom_name(reply.cursor_atom) if reply.cursor_atom else "-"
+
+
+def described(xdisplay, image):
+    return "%s (%s)" % (image, cursor_name(xdisplay))
+
+
+def open_xlib():
+    from Xlib import display as xlib_display
+    xdisplay = xlib_display.Display()
+    if not xdisplay.has_extension("XFIXES"):
+        sys.exit("the X server has no XFIXES")
+    xdisplay.xfixes_query_version()
+    return xdisplay
+
+
+def show_cursor():
+    xdisplay = open_xlib()
+    print(cursor_image(xdisplay))
+
+
+def busy(x, y):
+    import time
+    from Xlib import X
+    from Xlib.ext import xtest
+    xdisplay = open_xlib()
+    root = xdisplay.screen().root
+    root.warp_pointer(x, y)
+    xdisplay.sync()
+    before = cursor_image(xdisplay)
+    xtest.fake_input(xdisplay, X.ButtonPress, 1)
+    xtest.fake_input(xdisplay, X.ButtonRelease, 1)
+    xdisplay.sync()
+    # Read as fast as the server answers: the first reading that differs is
+    # the cursor shown while the click's work runs.
+    seen, reads = None, 0
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        now = cursor_image(xdisplay)
+        if seen is None and now != before:
+            seen = described(xdisplay, now)
+        elif seen is not None and now == before:
+            break
+        if seen is not None:
+            reads += 1
+    after = cursor_image(xdisplay)
+    print("before %s\nduring %s, %d readings\nafter %s" % (described(xdisplay, before), seen, reads,
+                                                      described(xdisplay, after)))
+    if seen is None:
+        sys.exit("the cursor never changed after the click")
+    if after != before:
+        sys.exit("the cursor did not come back")
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "cursor":
+        show_cursor()
+        return
+    if len(sys.argv) > 3 and sys.argv[1] == "busy":
+        busy(int(sys.argv[2]), int(sys.argv[3]))
+        return
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open display")

@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QStringList>
@@ -20,17 +22,35 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+// The override cursor on top as a box opens, or noOverride.
+constexpr int noOverride = -1;
+inline int overrideShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : noOverride;
+}
+
 class RecordingDialogs : public Dialogs {
 public:
-    void message(const QString &text) override { messages << text; }
-    void error(const QString &text) override { errors << text; }
+    void message(const QString &text) override
+    {
+        messages << text;
+        cursors << overrideShape();
+    }
+    void error(const QString &text) override
+    {
+        errors << text;
+        cursors << overrideShape();
+    }
     void forget()
     {
         messages.clear();
         errors.clear();
+        cursors.clear();
     }
     QStringList messages;
     QStringList errors;
+    QList<int> cursors;  // one for each box, in the order they opened
 };
 
 struct Person {

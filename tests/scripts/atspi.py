@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""The program's window as a screen reader reads it, over AT-SPI.
+
+  atspi.py window ROW          checks every control of the window: its role
+                               and name, in the order of the tree; the year
+                               field's description; the grid's column headers;
+                               and that its first data row reads ROW, the six
+                               texts separated by "|"
+  atspi.py box TITLE TEXT      waits for a box named TITLE whose text is TEXT
+
+Needs Debian's python3-pyatspi, an AT-SPI bus on the session bus, and the
+program started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+"""
+import sys
+import time
+
+import pyatspi
+
+APP = "zodiac"
+
+# Every control of the window in the order of the tree: the form name, the
+# role and the name a screen reader says for it, which for a field is its
+# label (the labelled-by relation; the sign list's own name is the selected
+# sign, as Qt and GTK name a drop-down list on Linux). The list's entries and
+# the grid's cells are checked apart.
+CONTROLS = [
+    ("Form2", "frame", "Проект"),
+    ("Label1", "label", "База данных"),
+    ("Label3", "label", "Количество людей в базе данных:"),
+    ("edit6", "text", "Количество людей в базе данных:"),
+    ("UpDown1", "spin button", "Количество людей в базе данных"),
+    ("UpDown1 up", "push button", "Увеличить количество людей в базе данных"),
+    ("UpDown1 down", "push button", "Уменьшить количество людей в базе данных"),
+    ("Button1", "push button", "Применить"),
+    ("Bevel1", "separator", "Разделитель"),
+    ("Label2", "label", "Информация"),
+    ("Panel2", "panel", "Информация"),
+    ("GroupBox1", "panel", "Ввод данных о человеке"),
+    ("Label6", "label", "Фамилия"),
+    ("edit1", "text", "Фамилия"),
+    ("Label7", "label", "Имя"),
+    ("Edit2", "text", "Имя"),
+    ("Label8", "label", "Знак зодиака"),
+    ("Edit3", "combo box", "Знак зодиака"),
+    ("Label12", "label", "Дата рождения:"),
+    ("Label9", "label", "Год:"),
+    ("Edit4", "text", "Год:"),
+    ("Label10", "label", "Месяц:"),
+    ("Edit5", "text", "Месяц:"),
+    ("UpDown3", "spin button", "Месяц"),
+    ("UpDown3 up", "push button", "Увеличить месяц"),
+    ("UpDown3 down", "push button", "Уменьшить месяц"),
+    ("Label11", "label", "Число:"),
+    ("Edit9", "text", "Число:"),
+    ("UpDown2", "spin button", "Число"),
+    ("UpDown2 up", "push button", "Увеличить число"),
+    ("UpDown2 down", "push button", "Уменьшить число"),
+    ("Button2", "push button", "Добавить человека в массив"),
+    ("Button7", "push button", "Очистить"),
+    ("GroupBox7", "panel", "Файловые операции"),
+    ("Button3", "push button", "Записать в текстовый файл"),
+    ("Button11", "push button", "Создать типизированный файл"),
+    ("Button12", "push button", "Ввести тестовые данные из файла"),
+    ("Bevel2", "separator", "Разделитель"),
+    ("Label4", "label", "Таблица"),
+    ("GroupBox4", "panel", "Поиск"),
+    ("Label14", "label", "Поиск людей, родившихся в  указанный месяц"),
+    ("Label13", "label", "Месяц"),
+    ("Edit7", "text", "Месяц"),
+    ("Button5", "push button", "Найти"),
+    ("GroupBox2", "panel", "Операции"),
+    ("Button4", "push button", "Вывести массив в таблицу"),
+    ("Button6", "push button", "Сортировать массив по Знакам зодиака"),
+    ("StringGrid1", "table", "Таблица людей"),
+    ("Button10", "push button", "Удалить базу данных"),
+    ("Button9", "push button", "Очистить таблицу"),
+]
+YEAR_DESCRIPTION = "Год рождения: четыре цифры, например 1985"
+HEADERS = ["Фамилия", "Имя", "Знак зодиака", "Год", "Месяц", "Число"]
+
+
+def fail(message):
+    sys.exit("FAIL: " + message)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == APP:
+                return app
+        time.sleep(0.1)
+    fail("%s is not on the accessibility bus" % APP)
+
+
+def top_levels(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+
+def controls(node, found):
+    """The tree under node in depth-first order; a list's entries and a
+    table's cells are parts of their control, not controls."""
+    found.append(node)
+    if node.getRoleName() in ("combo box", "table"):
+        return found
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            controls(child, found)
+    return found
+
+
+def spoken(node):
+    """The control's label where a label labels it, else its name. (A group
+    box labels everything in it too; that is the group, not the name.)"""
+    labels = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            targets = [relation.getTarget(i) for i in range(relation.getNTargets())]
+            labels += [t.name for t in targets if t.getRoleName() == "label"]
+    return " ".join(labels) if labels else node.name
+
+
+def check_window(app):
+    windows = [w for w in top_levels(app) if w.name == "Проект"]
+    if len(windows) != 1:
+        fail("expected one window named Проект, found %d" % len(windows))
+    nodes = controls(windows[0], [])
+    seen = [(n.getRoleName(), spoken(n)) for n in nodes]
+    wanted = [(role, name) for _, role, name in CONTROLS]
+    if seen != wanted:
+        for (form, role, name), got in zip(CONTROLS, seen + [None] * len(CONTROLS)):
+            mark = "  " if got == (role, name) else "!!"
+            print("%s %-12s want %s %r, read %s" % (mark, form, role, name, got))
+        for got in seen[len(CONTROLS):]:
+            print("!! extra %s" % (got,))
+        fail("the window's controls differ from the table")
+    for node, (form, _, _) in zip(nodes, CONTROLS):
+        if not node.name:
+            fail("%s has no name of its own" % form)
+        if form == "Edit4" and node.description != YEAR_DESCRIPTION:
+            fail("year field description %r" % node.description)
+
+    grid = next(n for n in nodes if n.getRoleName() == "table").queryTable()
+    headers = [grid.getColumnHeader(c) for c in range(grid.nColumns)]
+    if [h.name for h in headers] != HEADERS:
+        fail("grid headers %r" % [h.name for h in headers])
+    if {h.getRoleName() for h in headers} != {"table column header"}:
+        fail("grid headers are %r" % {h.getRoleName() for h in headers})
+    first = [grid.getAccessibleAt(0, c) for c in range(grid.nColumns)]
+    print("grid: %d x %d, headers %s; row 1: %s" % (
+        grid.nRows, grid.nColumns, ", ".join(h.name for h in headers),
+        ", ".join("%s %r" % (cell.getRoleName(), cell.name) for cell in first)))
+    return [cell.name for cell in first]
+
+
+def check_box(app, title, text):
+    for _ in range(100):
+        boxes = [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]
+        if boxes:
+            break
+        time.sleep(0.1)
+    else:
+        fail("no box appeared")
+    box = boxes[0]
+    texts = [n.name for n in controls(box, []) if n.getRoleName() == "label" and n.name]
+    print("box: %s %r, text %r" % (box.getRoleName(), box.name, texts))
+    if box.name != title:
+        fail("the box is named %r, not %r" % (box.name, title))
+    if texts != [text]:
+        fail("the box says %r, not %r" % (texts, text))
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "window":
+        row = check_window(application())
+        if row != sys.argv[2].split("|"):
+            fail("grid row 1 reads %r" % row)
+    elif len(sys.argv) == 4 and sys.argv[1] == "box":
+        check_box(application(), sys.argv[2], sys.argv[3])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+// What assistive technology is told about the controls that Qt cannot
+// describe by itself: the spin arrows, the bevels, the panel, the grid and
+// the year field. The end-to-end test reads the whole window over AT-SPI.
+
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QToolButton>
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+}  // namespace
+
+using AccessibilityTest = WindowTest;
+
+TEST_F(AccessibilityTest, OwnKindsOfControlHaveTheirRolesAndNames)
+{
+    const struct {
+        QObject *object;
+        QAccessible::Role role;
+        const char *name;
+    } cases[] = {
+        {form.get(), QAccessible::Window, "Проект"},
+        {form->UpDown1, QAccessible::SpinBox, "Количество людей в базе данных"},
+        {form->UpDown1->upButton(), QAccessible::Button, "Увеличить количество людей в базе данных"},
+        {form->UpDown1->downButton(), QAccessible::Button, "Уменьшить количество людей в базе данных"},
+        {form->UpDown3, QAccessible::SpinBox, "Месяц"},
+        {form->UpDown3->upButton(), QAccessible::Button, "Увеличить месяц"},
+        {form->UpDown3->downButton(), QAccessible::Button, "Уменьшить месяц"},
+        {form->UpDown2, QAccessible::SpinBox, "Число"},
+        {form->UpDown2->upButton(), QAccessible::Button, "Увеличить число"},
+        {form->UpDown2->downButton(), QAccessible::Button, "Уменьшить число"},
+        {form->Bevel1, QAccessible::Separator, "Разделитель"},
+        {form->Bevel2, QAccessible::Separator, "Разделитель"},
+        {form->Panel2, QAccessible::Pane, "Информация"},
+        {form->StringGrid1, QAccessible::Table, "Таблица людей"},
+    };
+    for (const auto &c : cases) {
+        QAccessibleInterface *iface = accessible(c.object);
+        ASSERT_NE(iface, nullptr) << c.name;
+        EXPECT_EQ(iface->role(), c.role) << c.name;
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(accessible(form->Edit4)->text(QAccessible::Description),
+              QStringLiteral("Год рождения: четыре цифры, например 1985"));
+    // Captions stay as they were: the arrows show arrows, no text.
+    EXPECT_EQ(form->UpDown3->upButton()->text(), "");
+}
+
+TEST_F(AccessibilityTest, SpinValueIsWhereTheArrowsStepFromAndSettingItStepsThere)
+{
+    QAccessibleValueInterface *value = accessible(form->UpDown3)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 12);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+
+    const struct {
+        const char *typed;
+        int value;
+    } cases[] = {{"7", 7}, {"", 1}, {"40", 1}, {"+5", 5}};
+    for (const auto &c : cases) {
+        form->Edit5->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(value->currentValue().toInt(), c.value) << c.typed;
+    }
+    // Set from outside, as an arrow would: kept within the range, written.
+    value->setCurrentValue(40);
+    EXPECT_EQ(form->Edit5->text(), "12");
+    EXPECT_EQ(form->UpDown3->position(), 12);
+    value->setCurrentValue(3);
+    EXPECT_EQ(form->Edit5->text(), "3");
+}
