@@ -152,6 +152,16 @@ void *allocateLarge(std::size_t bytes)
     return block;
 }
 
+void *allocateLargeZeroed(std::size_t bytes)
+{
+    if (!fromSystem(bytes)) {
+        void *block = ::operator new(bytes);
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    return allocateLarge(bytes);  // fresh anonymous pages read as zero
+}
+
 void freeLarge(void *block, std::size_t bytes) noexcept
 {
     if (!block)

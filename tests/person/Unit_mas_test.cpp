@@ -20,10 +20,21 @@ using PersonRef = ChZnak::PersonRef;
 class Probe : public ChZnak {
 public:
     using ChZnak::ChZnak;
+    using ChZnak::Handle;
 
-    std::vector<const Tznak *> order() const { return {mas.begin(), mas.end()}; }
+    std::vector<const Tznak *> order() const
+    {
+        std::vector<const Tznak *> out;
+        for (Handle h : mas)
+            out.push_back(person(h));
+        return out;
+    }
+    // The slots themselves: never-filled slots, and one person stored in two
+    // slots, told apart from each other.
+    std::vector<Handle> handles() const { return {mas.begin(), mas.end()}; }
     const Tznak *at(std::int32_t i) const { return slot(i); }
     bool secondListEmpty() const { return adm.empty(); }
+    void limitDistinctSigns(std::size_t limit) { maxDistinctSigns_ = limit; }
 
     void literalSort()
     {
@@ -40,17 +51,22 @@ public:
         const std::int32_t last = length() - 1;
         for (std::int32_t i = 1; i <= last; ++i)
             for (std::int32_t j = last; j >= i; --j)
-                if (std::int32_t(mas[j - 1]->mesac) != SeekMesac && std::int32_t(mas[j]->mesac) == SeekMesac)
+                if (std::int32_t(person(mas[j - 1])->mesac) != SeekMesac
+                    && std::int32_t(person(mas[j])->mesac) == SeekMesac)
                     std::swap(mas[j - 1], mas[j]);
-        for (const Tznak *p : mas)
-            if (std::int32_t(p->mesac) == SeekMesac)
+        for (Handle h : mas)
+            if (std::int32_t(person(h)->mesac) == SeekMesac)
                 ++k;
         k = k - 1;
     }
 
 private:
     // string_view compares as unsigned bytes, a shorter prefix first.
-    std::string_view signOf(std::int32_t i) const { return {mas[i]->znak.bytes, mas[i]->znak.length}; }
+    std::string_view signOf(std::int32_t i) const
+    {
+        const Tznak *p = person(mas[std::size_t(i)]);
+        return {p->znak.bytes, p->znak.length};
+    }
 };
 
 PersonRef person(const QString &sign, std::int32_t month = 0)
