@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
@@ -139,6 +141,8 @@ public:
             first_.assign(mas.begin(), mas.end());
     }
 
+    // Sorts without a table of distinct signs, by the bytes alone.
+    void byBytesOnly() { maxDistinctSigns_ = 1; }
     void restore() { std::copy(first_.begin(), first_.end(), mas.begin()); }
 
     // The exchange passes exactly as first written.
@@ -158,16 +162,26 @@ public:
     }
 
     // What any sort must do at least once: read every byte of every slot's
-    // sign.
+    // sign. Eight bytes at a time, so that the reference is the reading and
+    // not a loop over single bytes; the last word may reach past the sign
+    // into the person's numbers, which the mask drops.
     std::uint64_t signPass() const
     {
+        static_assert(offsetof(Tznak, znak) + 1 + 56 <= sizeof(Tznak), "a word read stays inside the person");
+        constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
         std::uint64_t sum = 0;
         for (Handle h : mas) {
             const Tznak *p = person(h);
-            std::uint32_t s = p->znak.length;
-            for (unsigned k = 0; k < p->znak.length; ++k)
-                s += std::uint8_t(p->znak.bytes[k]);
-            sum += s;
+            const unsigned length = p->znak.length;
+            const char *bytes = reinterpret_cast<const char *>(p) + offsetof(Tznak, znak) + 1;
+            sum += length;
+            for (unsigned k = 0; k < length; k += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, bytes + k, 8);
+                if (length - k < 8)
+                    w &= (std::uint64_t(1) << 8 * (length - k)) - 1;
+                sum += (w & kLanes) + (w >> 8 & kLanes);
+            }
         }
         return sum;
     }
@@ -244,6 +258,13 @@ void timeReordering(benchmark::State &state, int seed, Reorder reorder)
 void BM_sort_Znak(benchmark::State &state)
 {
     timeReordering(state, 1, [](BenchArray &a) { a.sort_Znak(); });
+}
+
+// The sort's route past its table of distinct signs, taken here for every
+// set.
+void BM_sort_bytes(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { a.byBytesOnly(); a.sort_Znak(); });
 }
 
 // References for the sort, over the same slots.
@@ -351,6 +372,8 @@ void signCases(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_createMas)->Arg(100000)->Arg(1000000)->Arg(10000000)->Arg(100000000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_sort_Znak)->Apply(signCases)->Args({20000, kThirteen})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_sort_bytes)->Apply(signCases)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_sign_pass)->Apply(signCases)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numeric>
 #include <string_view>
@@ -36,98 +37,124 @@ std::uint32_t load32(const char *p) noexcept
     return w;
 }
 
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) noexcept
+{
+    const unsigned __int128 m = (unsigned __int128)a * b;
+    return std::uint64_t(m) ^ std::uint64_t(m >> 64);
+}
+
 // A hash of every byte of a sign: signs that share a long beginning, or
 // differ only in the middle, must not all meet in one place of the table.
+// Each word is mixed with a key of its own position and the results summed,
+// so that the multiplications do not wait on each other.
 std::uint64_t hashOf(std::string_view key) noexcept
 {
+    static constexpr std::uint64_t kKeys[8] = {
+        0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull,
+        0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull, 0xD6E8FEB86659FD93ull, 0xC2B2AE3D27D4EB4Full,
+    };
     const char *p = key.data();
     const std::size_t n = key.size();
-    std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
-    const auto mix = [&h](std::uint64_t w) {
-        const unsigned __int128 m = (unsigned __int128)(w ^ h ^ 0xA0761D6478BD642Full) * 0xE7037ED1A0B428DBull;
-        h = std::uint64_t(m) ^ std::uint64_t(m >> 64);
-    };
+    std::uint64_t h = n;
     if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            mix(load64(p + i));
-        mix(load64(p + n - 8));  // the last word may overlap the one before
+        std::size_t i = 0, k = 0;
+        for (; i + 8 < n; i += 8, k = (k + 1) & 7)
+            h += mix(load64(p + i) ^ kKeys[k], kKeys[(k + 3) & 7] | 1);
+        h += mix(load64(p + n - 8) ^ kKeys[7 - k], 0x94D049BB133111EBull);  // may overlap the word before
     } else if (n >= 4) {
-        mix(std::uint64_t(load32(p)) << 32 | load32(p + n - 4));
+        h += mix((std::uint64_t(load32(p)) << 32 | load32(p + n - 4)) ^ kKeys[0], kKeys[1]);
     } else if (n > 0) {
-        mix(std::uint64_t(std::uint8_t(p[0])) << 16 | std::uint64_t(std::uint8_t(p[n / 2])) << 8
-            | std::uint8_t(p[n - 1]));
+        h += mix((std::uint64_t(std::uint8_t(p[0])) << 16 | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                  | std::uint8_t(p[n - 1])) ^ kKeys[2], kKeys[3]);
     }
-    return h;
+    return mix(h ^ kKeys[4], kKeys[5]);
 }
 
 bool sameBytes(std::string_view a, std::string_view b) noexcept
 {
-    return a.size() == b.size() && radixorder::sharedLength(a.data(), b.data(), a.size()) == a.size();
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// Distinct signs to dense ids, in the order first met, up to a limit. The
-// signs are copied into one block, so that the table and the sort of the
-// distinct signs stay in cache however the persons lie in memory.
+// Distinct signs to dense ids, in the order first met, up to a limit. Each
+// place of the table holds a whole sign (at most 50 bytes) with its hash and
+// id in one 64-byte line, so that a look-up touches one line, however the
+// persons lie in memory, and callers can ask for that line ahead of time
+// (prefetch) to overlap the look-ups of several slots.
 class SignIds {
 public:
     static constexpr std::uint32_t kFull = 0xFFFFFFFF;
 
-    explicit SignIds(std::size_t limit) : limit_(limit), table_(64, 0) {}
+    explicit SignIds(std::size_t limit) : limit_(limit), table_(64) {}
 
-    // The id of the sign, a new one when first met; kFull when that would
-    // make more than `limit` distinct signs.
-    std::uint32_t idOf(std::string_view key)
+    // 0 marks a free place in the table.
+    static std::uint64_t hash(std::string_view key) noexcept { return hashOf(key) | 1; }
+
+    void prefetch(std::uint64_t h) const noexcept { __builtin_prefetch(&table_[h & (table_.size() - 1)]); }
+
+    // The id of the sign, whose hash is h, a new one when first met; kFull
+    // when that would make more than `limit` distinct signs.
+    std::uint32_t idOf(std::string_view key, std::uint64_t h)
     {
-        const std::uint64_t h = hashOf(key);
-        const std::uint64_t tag = (h >> 32 | 1) << 32;  // never 0: 0 marks a free place
         const std::size_t mask = table_.size() - 1;
         std::size_t at = std::size_t(h) & mask;
         for (;; at = (at + 1) & mask) {
-            const std::uint64_t entry = table_[at];
-            if (entry == 0)
+            const Place &place = table_[at];
+            if (place.hash == 0)
                 break;
-            if ((entry & ~0xFFFFFFFFull) == tag && sameBytes(this->key(std::uint32_t(entry)), key))
-                return std::uint32_t(entry);
+            if (place.hash == h && sameBytes(place.sign(), key))
+                return place.id;
         }
-        if (offsets_.size() >= limit_)
+        if (where_.size() >= limit_)
             return kFull;
-        const auto id = std::uint32_t(offsets_.size());
-        offsets_.push_back(std::uint32_t(bytes_.size()));
-        bytes_.push_back(char(key.size()));
-        bytes_.insert(bytes_.end(), key.begin(), key.end());
-        table_[at] = tag | id;
-        if (offsets_.size() * 2 > table_.size())
-            rehash();
+        const auto id = std::uint32_t(where_.size());
+        where_.push_back(std::uint32_t(at));
+        Place &place = table_[at];
+        place.hash = h;
+        place.id = id;
+        place.length = std::uint8_t(key.size());
+        std::memcpy(place.bytes, key.data(), key.size());
+        // At most three quarters full: probes stay short and mostly within
+        // the line or the next.
+        if (where_.size() * 4 > table_.size() * 3)
+            grow();
         return id;
     }
 
-    std::size_t size() const noexcept { return offsets_.size(); }
-
-    std::string_view key(std::uint32_t id) const noexcept
-    {
-        const char *p = bytes_.data() + offsets_[id];
-        return {p + 1, std::uint8_t(p[0])};
-    }
+    std::size_t size() const noexcept { return where_.size(); }
+    std::string_view key(std::uint32_t id) const noexcept { return table_[where_[id]].sign(); }
 
 private:
-    void rehash()
+    struct Place {
+        std::uint64_t hash = 0;
+        std::uint32_t id = 0;
+        std::uint8_t length = 0;
+        char bytes[51] = {};
+        std::string_view sign() const noexcept { return {bytes, length}; }
+    };
+    static_assert(sizeof(Place) == 64);
+    static_assert(sizeof(Place::bytes) >= decltype(Tznak::znak)::capacity);
+
+    void grow()
     {
-        std::vector<std::uint64_t> bigger(table_.size() * 2, 0);
+        decltype(table_) bigger(table_.size() * 2);
         const std::size_t mask = bigger.size() - 1;
-        for (std::uint32_t id = 0; id < offsets_.size(); ++id) {
-            const std::uint64_t h = hashOf(key(id));
-            std::size_t at = std::size_t(h) & mask;
-            while (bigger[at] != 0)
+        for (const Place &place : table_) {
+            if (place.hash == 0)
+                continue;
+            std::size_t at = std::size_t(place.hash) & mask;
+            while (bigger[at].hash != 0)
                 at = (at + 1) & mask;
-            bigger[at] = (h >> 32 | 1) << 32 | id;
+            bigger[at] = place;
+            where_[place.id] = std::uint32_t(at);
         }
         table_.swap(bigger);
     }
 
     std::size_t limit_;
-    std::vector<std::uint64_t> table_;  // 0, or the hash's high half and the id
-    std::vector<std::uint32_t> offsets_;  // where each sign's length byte lies in bytes_
-    std::vector<char> bytes_;  // length byte, then the sign's bytes, per sign
+    // In huge pages once it is large: a look-up lands anywhere in it, and a
+    // miss in the page tables costs more than the miss in the cache.
+    std::vector<Place, rtl::LargeAllocator<Place>> table_;
+    std::vector<std::uint32_t> where_;  // each id's place in the table
 };
 
 }  // namespace
@@ -263,33 +290,10 @@ void ChZnak::setZnak(const PersonRef &p, std::int32_t i)
     s = ownLast_ + Handle(stored_.size());
 }
 
-bool ChZnak::orderByDistinctSigns()
+template <typename Ids, typename Signs>
+bool ChZnak::dealBySign(const Ids &ids, const Signs &signs, std::vector<std::uint32_t> &count, std::size_t defaults)
 {
     const std::size_t n = mas.size();
-    // The table of distinct signs stays a small part of the slots' memory;
-    // beyond that the sort by bytes needs no table at all.
-    SignIds signs(maxDistinctSigns_ ? maxDistinctSigns_ : std::max<std::size_t>(std::size_t(1) << 17, n / 32));
-    signs.idOf(signOf(person(0)));  // the default sign is id 0
-    // Zeroed and written only where the id is not 0: never-filled slots cost
-    // nothing here.
-    rtl::LargeArray<std::uint32_t> ids(n, rtl::LargeArray<std::uint32_t>::Zeroed);
-    std::vector<std::uint32_t> count(1, 0);
-    std::size_t defaults = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Handle h = mas[i];
-        if (h == 0) {
-            ++defaults;
-            continue;
-        }
-        const std::uint32_t id = signs.idOf(signOf(person(h)));
-        if (id == SignIds::kFull)
-            return false;
-        if (id == count.size())
-            count.push_back(0);
-        ++count[id];
-        if (id != 0)
-            ids[i] = id;
-    }
     count[0] += std::uint32_t(defaults);
     if (std::count_if(count.begin(), count.end(), [](std::uint32_t c) { return c != 0; }) < 2)
         return true;  // one sign throughout: the order stays
@@ -308,8 +312,7 @@ bool ChZnak::orderByDistinctSigns()
         at += count[id];
     }
 
-    // Already in order, as after a sort or on a never-filled array: no need
-    // to move a thing.
+    // Already in order, as after a sort: no need to move a thing.
     std::uint32_t last = 0;
     std::size_t i = 0;
     for (; i < n && next[ids[i]] >= last; ++i)
@@ -322,6 +325,94 @@ bool ChZnak::orderByDistinctSigns()
         out[next[ids[j]]++] = mas[j];
     mas.swap(out);
     return true;
+}
+
+bool ChZnak::orderByDistinctSigns()
+{
+    const std::size_t n = mas.size();
+    // The table of distinct signs stays a small part of the slots' memory;
+    // beyond that the sort by bytes needs no table at all.
+    SignIds signs(maxDistinctSigns_ ? maxDistinctSigns_ : std::max<std::size_t>(std::size_t(1) << 17, n / 32));
+    signs.idOf(signOf(person(0)), SignIds::hash(signOf(person(0))));  // the default sign is id 0
+    std::vector<std::uint32_t> count(1, 0);
+    std::size_t defaults = 0;
+    bool full = false;
+
+    // Gives slots [from, n) their sign ids, in ids of the narrowest type that
+    // holds them, so that few signs cost one byte a slot. Returns where an id
+    // first no longer fits Id, or where the table is full; n when done. The
+    // arrays are zeroed and written only where the id is not 0, so
+    // never-filled slots cost nothing here.
+    const auto giveIds = [&](auto &ids, std::size_t from) {
+        using Id = std::remove_reference_t<decltype(ids[0])>;
+        // In batches: first every sign's hash, asking for its place in the
+        // table, then the look-ups, which then mostly find their place in
+        // cache instead of waiting on each in turn.
+        constexpr std::size_t kBatch = 16;
+        std::string_view keys[kBatch];
+        std::uint64_t hashes[kBatch];
+        for (std::size_t start = from; start < n; start += kBatch) {
+            const std::size_t m = std::min(kBatch, n - start);
+            for (std::size_t j = 0; j < m; ++j) {
+                const Handle h = mas[start + j];
+                hashes[j] = 0;
+                if (h != 0) {
+                    keys[j] = signOf(person(h));
+                    hashes[j] = SignIds::hash(keys[j]);
+                    signs.prefetch(hashes[j]);
+                }
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                if (hashes[j] == 0) {
+                    ++defaults;
+                    continue;
+                }
+                const std::uint32_t id = signs.idOf(keys[j], hashes[j]);
+                if (id == SignIds::kFull) {
+                    full = true;
+                    return start + j;
+                }
+                if (id > std::numeric_limits<Id>::max())
+                    return start + j;
+                if (id == count.size())
+                    count.push_back(0);
+                ++count[id];
+                if (id != 0)
+                    ids[start + j] = Id(id);
+            }
+        }
+        return n;
+    };
+    const auto widen = [n](const auto &narrow, std::size_t upTo, auto &wide) {
+        using Wide = std::remove_reference_t<decltype(wide)>;
+        Wide out(n, Wide::Zeroed);
+        for (std::size_t i = 0; i < upTo; ++i)
+            if (narrow[i] != 0)
+                out[i] = narrow[i];
+        wide = std::move(out);
+    };
+
+    rtl::LargeArray<std::uint8_t> ids8(n, rtl::LargeArray<std::uint8_t>::Zeroed);
+    std::size_t at = giveIds(ids8, 0);
+    if (at == n)
+        return dealBySign(ids8, signs, count, defaults);
+    rtl::LargeArray<std::uint16_t> ids16;
+    if (!full) {
+        widen(ids8, at, ids16);
+        ids8 = {};
+        at = giveIds(ids16, at);
+        if (at == n)
+            return dealBySign(ids16, signs, count, defaults);
+    }
+    rtl::LargeArray<std::uint32_t> ids32;
+    if (!full) {
+        widen(ids16, at, ids32);
+        ids16 = {};
+        at = giveIds(ids32, at);
+        if (at == n)
+            return dealBySign(ids32, signs, count, defaults);
+    }
+    return false;
 }
 
 void ChZnak::orderBySignBytes()

@@ -110,5 +110,8 @@ private:
     // The two routes of sort_Znak: false when there are too many distinct
     // signs for the first, with nothing changed.
     bool orderByDistinctSigns();
+    // Deals the slots out by their sign ids, the signs in byte order.
+    template <typename Ids, typename Signs>
+    bool dealBySign(const Ids &ids, const Signs &signs, std::vector<std::uint32_t> &count, std::size_t defaults);
     void orderBySignBytes();
 };
