@@ -1,13 +1,17 @@
-// Cost of making, sorting and searching the person array, against the
-// exchange sort as first written.
+// Cost of making, sorting and searching the person array, against one pass
+// over the same slots, the library's stable sort and the exchange sort as
+// first written.
 
 #include "person/Unit_mas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,38 +23,126 @@ const char16_t *const kSigns[] = {
     u"Скорпион", u"Стрелец", u"Козерог", u"Водолей", u"Рыбы", u"Не определено",
 };
 
+// The signs a filled array holds.
+enum SignSet : std::int64_t {
+    kThirteen,         // the thirteen texts above, in even numbers
+    kDistinct,         // 10^5 distinct signs of 3 to 12 letters, in even numbers
+    kDistinctLong,     // 10^5 distinct signs of 50 letters, the same but for the last three
+    kEqual,            // one sign throughout
+    kAllDistinct,      // a sign of 4 to 8 letters of its own for every slot
+    kAllDistinctLong,  // a sign of 50 letters of its own, the same but for the last five
+};
+
+// Letter number `digit` (0 to 63) of the Windows-1251 alphabet, upper and
+// lower case: bytes 0xC0 to 0xFF.
+char letter(std::uint64_t digit) { return char(0xC0 + digit % 64); }
+
+// `width` letters spelling `value` in base 64, most significant first.
+void spell(std::string &out, std::uint64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        out += letter(value >> (6 * i));
+}
+
+// The sign of slot `i` of an array of n slots, given a shuffled number
+// `which` in 0..n-1 for the slot.
+class SignMaker {
+public:
+    SignMaker(SignSet set, std::mt19937 &rng) : set_(set)
+    {
+        for (const char16_t *s : kSigns)
+            thirteen_.push_back(rtl::toCp1251(QString::fromUtf16(s)).toStdString());
+        for (int i = 0; i < 47; ++i)
+            prefix_ += letter(rng());
+        if (set == kDistinct) {
+            std::set<std::string> seen;
+            while (distinct_.size() < 100000) {
+                std::string s(1, char(0xC0 + rng() % 32));  // a capital, then small letters
+                for (std::uint32_t k = 2 + rng() % 11; k > 0; --k)
+                    s += char(0xE0 + rng() % 32);
+                if (seen.insert(s).second)
+                    distinct_.push_back(s);
+            }
+        }
+    }
+
+    std::size_t kinds(std::size_t n) const
+    {
+        switch (set_) {
+        case kThirteen: return thirteen_.size();
+        case kDistinct: case kDistinctLong: return 100000;
+        case kEqual: return 1;
+        default: return n;
+        }
+    }
+
+    std::string sign(std::uint64_t kind, std::mt19937 &rng) const
+    {
+        std::string s;
+        switch (set_) {
+        case kThirteen: return thirteen_[kind];
+        case kDistinct: return distinct_[kind];
+        case kDistinctLong: s = prefix_; spell(s, kind, 3); return s;
+        case kEqual: return thirteen_[0];
+        case kAllDistinct:
+            spell(s, kind, 4);
+            for (std::uint32_t k = rng() % 5; k > 0; --k)
+                s += letter(rng());
+            return s;
+        case kAllDistinctLong: s = prefix_.substr(0, 45); spell(s, kind, 5); return s;
+        }
+        return s;
+    }
+
+private:
+    SignSet set_;
+    std::vector<std::string> thirteen_, distinct_;
+    std::string prefix_;
+};
+
 // Writes the persons in place and can put the slots back in their first order
 // between timed runs.
 class BenchArray : public ChZnak {
 public:
     explicit BenchArray(std::int32_t n) : ChZnak(n) {}
 
-    // Fills every slot. Signs drawn evenly from the thirteen texts and
-    // shuffled; the month goes
-    // with the sign (1 to 12, 0 for the default), as for people added through
-    // the window.
-    void fill(std::uint32_t seed, bool keepFirstOrder = true)
+    // Fills every slot with signs of the set, shuffled. With the thirteen
+    // texts the month goes with the sign (1 to 12, 0 for the default), as for
+    // people added through the window; otherwise it is drawn from 0 to 12.
+    void fill(std::uint32_t seed, SignSet set = kThirteen, bool keepFirstOrder = true)
     {
-        rtl::ShortString<50> signs[std::size(kSigns)];
-        for (std::size_t s = 0; s < std::size(kSigns); ++s)
-            signs[s].assign(QString::fromUtf16(kSigns[s]));
-        std::vector<std::uint8_t> which(mas.size());
-        for (std::size_t i = 0; i < which.size(); ++i)
-            which[i] = std::uint8_t(i % std::size(kSigns));
         std::mt19937 rng(seed);
+        const SignMaker maker(set, rng);
+        const std::size_t kinds = maker.kinds(mas.size());
+        std::vector<std::uint32_t> which(mas.size());
+        for (std::size_t i = 0; i < which.size(); ++i)
+            which[i] = std::uint32_t(i % kinds);
         std::shuffle(which.begin(), which.end(), rng);
+        // Signs of a small set made once, not once per slot.
+        std::vector<rtl::ShortString<50>> made(kinds < 200000 ? kinds : 0);
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            const std::string s = maker.sign(k, rng);
+            made[k].assignBytes(s.data(), s.size());
+        }
         // As add_to_mas fills them, from the last slot down, without the cost
-        // of normalising the same thirteen texts millions of times.
+        // of normalising millions of texts.
         while (kl > 0) {
             const std::size_t i = std::size_t(kl - 1);
             Tznak *p = takeSlotToFill();
-            p->znak = signs[which[i]];
-            p->mesac = std::uint16_t(which[i] == 12 ? 0 : which[i] + 1);
+            if (!made.empty()) {
+                p->znak = made[which[i]];
+            } else {
+                const std::string s = maker.sign(which[i], rng);
+                p->znak.assignBytes(s.data(), s.size());
+            }
+            p->mesac = std::uint16_t(set != kThirteen ? rng() % 13 : which[i] == 12 ? 0 : which[i] + 1);
         }
         if (keepFirstOrder)
-            first_ = mas;
+            first_.assign(mas.begin(), mas.end());
     }
 
+    // Sorts without a table of distinct signs, by the bytes alone.
+    void byBytesOnly() { maxDistinctSigns_ = 1; }
     void restore() { std::copy(first_.begin(), first_.end(), mas.begin()); }
 
     // The exchange passes exactly as first written.
@@ -63,9 +155,53 @@ public:
                     std::swap(mas[j - 1], mas[j]);
     }
 
+    // The library's stable sort, in the same order.
+    void libraryStableSort()
+    {
+        std::stable_sort(mas.begin(), mas.end(), [this](Handle a, Handle b) { return signOf(a) < signOf(b); });
+    }
+
+    // What any sort must do at least once: read every byte of every slot's
+    // sign. Eight bytes at a time, so that the reference is the reading and
+    // not a loop over single bytes; the last word may reach past the sign
+    // into the person's numbers, which the mask drops.
+    std::uint64_t signPass() const
+    {
+        static_assert(offsetof(Tznak, znak) + 1 + 56 <= sizeof(Tznak), "a word read stays inside the person");
+        constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+        std::uint64_t sum = 0;
+        for (Handle h : mas) {
+            const Tznak *p = person(h);
+            const unsigned length = p->znak.length;
+            const char *bytes = reinterpret_cast<const char *>(p) + offsetof(Tznak, znak) + 1;
+            sum += length;
+            for (unsigned k = 0; k < length; k += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, bytes + k, 8);
+                if (length - k < 8)
+                    w &= (std::uint64_t(1) << 8 * (length - k)) - 1;
+                sum += (w & kLanes) + (w >> 8 & kLanes);
+            }
+        }
+        return sum;
+    }
+
+    // What any search must do at least once: read every slot's month.
+    std::size_t monthPass(std::uint16_t month) const
+    {
+        std::size_t found = 0;
+        for (Handle h : mas)
+            found += person(h)->mesac == month;
+        return found;
+    }
+
 private:
-    static std::string_view signOf(const Tznak *p) { return {p->znak.bytes, p->znak.length}; }
-    Slots first_;
+    std::string_view signOf(Handle h) const
+    {
+        const Tznak *p = person(h);
+        return {p->znak.bytes, p->znak.length};
+    }
+    std::vector<Handle> first_;
 };
 
 // Resident-set figures of this process, in bytes.
@@ -102,13 +238,14 @@ void BM_createMas(benchmark::State &state)
 }
 
 // Times one reordering of a filled array, restored to the same order before
-// every run so that each run starts from shuffled signs.
+// every run so that each run starts from shuffled signs. Arguments: the
+// number of slots, then the sign set.
 template <typename Reorder>
 void timeReordering(benchmark::State &state, int seed, Reorder reorder)
 {
     const auto n = std::int32_t(state.range(0));
     BenchArray a(n);
-    a.fill(seed);
+    a.fill(seed, state.range(1) >= 0 ? SignSet(state.range(1)) : kThirteen);
     for (auto _ : state) {
         state.PauseTiming();
         a.restore();
@@ -123,6 +260,29 @@ void BM_sort_Znak(benchmark::State &state)
     timeReordering(state, 1, [](BenchArray &a) { a.sort_Znak(); });
 }
 
+// The sort's route past its table of distinct signs, taken here for every
+// set.
+void BM_sort_bytes(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { a.byBytesOnly(); a.sort_Znak(); });
+}
+
+// References for the sort, over the same slots.
+void BM_sign_pass(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { benchmark::DoNotOptimize(a.signPass()); });
+}
+
+void BM_stable_sort(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { a.libraryStableSort(); });
+}
+
+void BM_literal_sort(benchmark::State &state)
+{
+    timeReordering(state, 1, [](BenchArray &a) { a.literalSort(); });
+}
+
 void BM_poisk_array(benchmark::State &state)
 {
     timeReordering(state, 2, [](BenchArray &a) {
@@ -132,13 +292,51 @@ void BM_poisk_array(benchmark::State &state)
     });
 }
 
-void BM_literal_sort(benchmark::State &state)
+// Reference for the search, over the same slots.
+void BM_month_pass(benchmark::State &state)
 {
-    timeReordering(state, 1, [](BenchArray &a) { a.literalSort(); });
+    timeReordering(state, 2, [](BenchArray &a) { benchmark::DoNotOptimize(a.monthPass(3)); });
 }
 
-// Peak resident memory over an array's whole life, per slot: made, filled,
-// sorted, searched. Timing is not the point here.
+// A never-filled array, as Apply leaves it and Sort and Find then meet it:
+// a new one for every run.
+template <typename Use>
+void timeNewArray(benchmark::State &state, Use use)
+{
+    const auto n = std::int32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<BenchArray>(n);
+        state.ResumeTiming();
+        use(*a);
+        state.PauseTiming();
+        a.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_new_sort_Znak(benchmark::State &state)
+{
+    timeNewArray(state, [](BenchArray &a) { a.sort_Znak(); });
+}
+
+void BM_new_poisk_array(benchmark::State &state)
+{
+    timeNewArray(state, [](BenchArray &a) {
+        std::int32_t k = 0;
+        a.poisk_array(3, k);
+        benchmark::DoNotOptimize(k);
+    });
+}
+
+void BM_new_sign_pass(benchmark::State &state)
+{
+    timeNewArray(state, [](BenchArray &a) { benchmark::DoNotOptimize(a.signPass()); });
+}
+
+// Peak resident memory over an array's whole life, per slot: made, filled
+// (unless the sign set is -1), sorted, searched. Timing is not the point here.
 void BM_peak_memory(benchmark::State &state)
 {
     const auto n = std::int32_t(state.range(0));
@@ -148,7 +346,8 @@ void BM_peak_memory(benchmark::State &state)
         const std::int64_t before = statusKb("VmRSS:");
         {
             BenchArray a(n);
-            a.fill(3, false);
+            if (state.range(1) >= 0)
+                a.fill(3, SignSet(state.range(1)), false);
             a.sort_Znak();
             std::int32_t k = 0;
             a.poisk_array(5, k);
@@ -159,14 +358,40 @@ void BM_peak_memory(benchmark::State &state)
     state.counters["peak_B_per_slot"] = perSlot;
 }
 
+// The sign sets at a million slots, and the thirteen signs at ten million.
+void signCases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"n", "signs"});
+    for (SignSet set : {kThirteen, kDistinct, kDistinctLong, kEqual, kAllDistinct, kAllDistinctLong})
+        b->Args({1000000, set});
+    b->Args({10000000, kThirteen});
+}
+
 }  // namespace
 
-BENCHMARK(BM_createMas)->Arg(100000)->Arg(1000000)->Arg(10000000)
+BENCHMARK(BM_createMas)->Arg(100000)->Arg(1000000)->Arg(10000000)->Arg(100000000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_sort_Znak)->Arg(20000)->Arg(100000)->Arg(1000000)->Arg(10000000)
+BENCHMARK(BM_sort_Znak)->Apply(signCases)->Args({20000, kThirteen})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_poisk_array)->Arg(100000)->Arg(1000000)->Arg(10000000)
+BENCHMARK(BM_sort_bytes)->Apply(signCases)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_literal_sort)->Arg(20000)
+BENCHMARK(BM_sign_pass)->Apply(signCases)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_stable_sort)->Apply(signCases)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_literal_sort)->Args({20000, kThirteen})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_peak_memory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_poisk_array)->Args({100000, -1})->Args({1000000, -1})->Args({10000000, -1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_month_pass)->Args({1000000, -1})->Args({10000000, -1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_new_sort_Znak)->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_new_poisk_array)->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_new_sign_pass)->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_peak_memory)->ArgNames({"n", "signs"})
+    ->Args({1000000, kThirteen})->Args({10000000, kThirteen})->Args({1000000, kDistinct})
+    ->Args({1000000, kAllDistinctLong})->Args({100000000, -1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);

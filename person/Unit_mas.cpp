@@ -1,10 +1,12 @@
 #include "person/Unit_mas.h"
 
+#include "person/radixorder.h"
 #include "rtl/errors.h"
 #include "rtl/sysmem.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numeric>
 #include <string_view>
@@ -16,132 +18,144 @@ namespace {
 // an array fits.
 constexpr std::uint64_t kReserve = 64ull << 20;
 
-// Above this many distinct signs the bucket order stops paying off and the
-// sort falls back to a comparison sort.
-constexpr std::size_t kMaxBuckets = 4096;
-
-// What every slot of a new array refers to until add_to_mas fills it. Never
-// written: add_to_mas copies it first.
-Tznak *defaultPerson() noexcept
-{
-    static Tznak person;
-    return &person;
-}
-
 std::string_view signOf(const Tznak *p) noexcept
 {
     return {p->znak.bytes, p->znak.length};
 }
 
-// string_view compares through char_traits<char>, i.e. as unsigned bytes with
-// a shorter prefix first: exactly the order of the stored signs.
-bool signLess(const Tznak *a, const Tznak *b) noexcept
+std::uint64_t load64(const char *p) noexcept
 {
-    return signOf(a) < signOf(b);
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-// Distinct signs to small ids, by open addressing over the stored bytes.
+std::uint32_t load32(const char *p) noexcept
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) noexcept
+{
+    const unsigned __int128 m = (unsigned __int128)a * b;
+    return std::uint64_t(m) ^ std::uint64_t(m >> 64);
+}
+
+// A hash of every byte of a sign: signs that share a long beginning, or
+// differ only in the middle, must not all meet in one place of the table.
+// Each word is mixed with a key of its own position and the results summed,
+// so that the multiplications do not wait on each other.
+std::uint64_t hashOf(std::string_view key) noexcept
+{
+    static constexpr std::uint64_t kKeys[8] = {
+        0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull,
+        0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull, 0xD6E8FEB86659FD93ull, 0xC2B2AE3D27D4EB4Full,
+    };
+    const char *p = key.data();
+    const std::size_t n = key.size();
+    std::uint64_t h = n;
+    if (n >= 8) {
+        std::size_t i = 0, k = 0;
+        for (; i + 8 < n; i += 8, k = (k + 1) & 7)
+            h += mix(load64(p + i) ^ kKeys[k], kKeys[(k + 3) & 7] | 1);
+        h += mix(load64(p + n - 8) ^ kKeys[7 - k], 0x94D049BB133111EBull);  // may overlap the word before
+    } else if (n >= 4) {
+        h += mix((std::uint64_t(load32(p)) << 32 | load32(p + n - 4)) ^ kKeys[0], kKeys[1]);
+    } else if (n > 0) {
+        h += mix((std::uint64_t(std::uint8_t(p[0])) << 16 | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                  | std::uint8_t(p[n - 1])) ^ kKeys[2], kKeys[3]);
+    }
+    return mix(h ^ kKeys[4], kKeys[5]);
+}
+
+bool sameBytes(std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Distinct signs to dense ids, in the order first met, up to a limit. Each
+// place of the table holds a whole sign (at most 50 bytes) with its hash and
+// id in one 64-byte line, so that a look-up touches one line, however the
+// persons lie in memory, and callers can ask for that line ahead of time
+// (prefetch) to overlap the look-ups of several slots.
 class SignIds {
 public:
-    static constexpr std::uint16_t kFull = 0xFFFF;
+    static constexpr std::uint32_t kFull = 0xFFFFFFFF;
 
-    SignIds() : table_(64, kEmpty) {}
+    explicit SignIds(std::size_t limit) : limit_(limit), table_(64) {}
 
-    // The id of the sign, a new one when first seen; kFull once there would
-    // be more than kMaxBuckets.
-    std::uint16_t idOf(std::string_view key)
+    // 0 marks a free place in the table.
+    static std::uint64_t hash(std::string_view key) noexcept { return hashOf(key) | 1; }
+
+    void prefetch(std::uint64_t h) const noexcept { __builtin_prefetch(&table_[h & (table_.size() - 1)]); }
+
+    // The id of the sign, whose hash is h, a new one when first met; kFull
+    // when that would make more than `limit` distinct signs.
+    std::uint32_t idOf(std::string_view key, std::uint64_t h)
     {
-        std::size_t mask = table_.size() - 1;
-        for (std::size_t h = hash(key) & mask;; h = (h + 1) & mask) {
-            const std::uint16_t id = table_[h];
-            if (id == kEmpty)
+        const std::size_t mask = table_.size() - 1;
+        std::size_t at = std::size_t(h) & mask;
+        for (;; at = (at + 1) & mask) {
+            const Place &place = table_[at];
+            if (place.hash == 0)
                 break;
-            if (keys_[id] == key)
-                return id;
+            if (place.hash == h && sameBytes(place.sign(), key))
+                return place.id;
         }
-        if (keys_.size() == kMaxBuckets)
+        if (where_.size() >= limit_)
             return kFull;
-        const auto id = static_cast<std::uint16_t>(keys_.size());
-        keys_.push_back(key);
-        if (keys_.size() * 2 > table_.size())
-            rehash(table_.size() * 2);
-        else
-            place(id);
+        const auto id = std::uint32_t(where_.size());
+        where_.push_back(std::uint32_t(at));
+        Place &place = table_[at];
+        place.hash = h;
+        place.id = id;
+        place.length = std::uint8_t(key.size());
+        std::memcpy(place.bytes, key.data(), key.size());
+        // At most three quarters full: probes stay short and mostly within
+        // the line or the next.
+        if (where_.size() * 4 > table_.size() * 3)
+            grow();
         return id;
     }
 
-    const std::vector<std::string_view> &keys() const noexcept { return keys_; }
+    std::size_t size() const noexcept { return where_.size(); }
+    std::string_view key(std::uint32_t id) const noexcept { return table_[where_[id]].sign(); }
 
 private:
-    static constexpr std::uint16_t kEmpty = 0xFFFF;
+    struct Place {
+        std::uint64_t hash = 0;
+        std::uint32_t id = 0;
+        std::uint8_t length = 0;
+        char bytes[51] = {};
+        std::string_view sign() const noexcept { return {bytes, length}; }
+    };
+    static_assert(sizeof(Place) == 64);
+    static_assert(sizeof(Place::bytes) >= decltype(Tznak::znak)::capacity);
 
-    static std::size_t hash(std::string_view key) noexcept
+    void grow()
     {
-        std::uint64_t head = 0, tail = 0;
-        std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), 8));
-        if (key.size() > 8)
-            std::memcpy(&tail, key.data() + key.size() - 8, 8);
-        std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ key.size()) * 0xFF51AFD7ED558CCDull;
-        return std::size_t(h ^ (h >> 32));
+        decltype(table_) bigger(table_.size() * 2);
+        const std::size_t mask = bigger.size() - 1;
+        for (const Place &place : table_) {
+            if (place.hash == 0)
+                continue;
+            std::size_t at = std::size_t(place.hash) & mask;
+            while (bigger[at].hash != 0)
+                at = (at + 1) & mask;
+            bigger[at] = place;
+            where_[place.id] = std::uint32_t(at);
+        }
+        table_.swap(bigger);
     }
 
-    void place(std::uint16_t id)
-    {
-        const std::size_t mask = table_.size() - 1;
-        std::size_t h = hash(keys_[id]) & mask;
-        while (table_[h] != kEmpty)
-            h = (h + 1) & mask;
-        table_[h] = id;
-    }
-
-    void rehash(std::size_t size)
-    {
-        table_.assign(size, kEmpty);
-        for (std::size_t id = 0; id < keys_.size(); ++id)
-            place(static_cast<std::uint16_t>(id));
-    }
-
-    std::vector<std::uint16_t> table_;
-    std::vector<std::string_view> keys_;
+    std::size_t limit_;
+    // In huge pages once it is large: a look-up lands anywhere in it, and a
+    // miss in the page tables costs more than the miss in the cache.
+    std::vector<Place, rtl::LargeAllocator<Place>> table_;
+    std::vector<std::uint32_t> where_;  // each id's place in the table
 };
-
-// The slots in stable ascending sign order, by buckets: one pass to give each
-// slot the id of its sign, the few distinct signs sorted, one pass to deal the
-// slots out. Empty when there are too many distinct signs for buckets.
-template <typename Slots>
-Slots orderBySignBuckets(const Slots &mas)
-{
-    const std::size_t n = mas.size();
-    SignIds signs;
-    std::vector<std::uint16_t, rtl::LargeAllocator<std::uint16_t>> ids(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t id = signs.idOf(signOf(mas[i]));
-        if (id == SignIds::kFull)
-            return {};
-        ids[i] = id;
-    }
-
-    const auto &keys = signs.keys();
-    const std::size_t d = keys.size();
-    std::vector<std::size_t> count(d, 0);
-    for (std::uint16_t id : ids)
-        ++count[id];
-
-    std::vector<std::uint16_t> byKey(d);
-    std::iota(byKey.begin(), byKey.end(), std::uint16_t(0));
-    std::sort(byKey.begin(), byKey.end(), [&](std::uint16_t a, std::uint16_t b) { return keys[a] < keys[b]; });
-    std::vector<std::size_t> next(d);
-    std::size_t at = 0;
-    for (std::uint16_t id : byKey) {
-        next[id] = at;
-        at += count[id];
-    }
-
-    Slots out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[next[ids[i]]++] = mas[i];
-    return out;
-}
 
 }  // namespace
 
@@ -151,7 +165,7 @@ ChZnak::ChZnak(std::int32_t n) : kl(n)
         return;
     const std::size_t count = std::size_t(n);
     std::size_t need = 0;
-    if (__builtin_mul_overflow(count, bytesPerSlot(), &need) || count > mas.max_size())
+    if (__builtin_mul_overflow(count, bytesPerSlot(), &need))
         throw rtl::RangeError();
     // Judged before allocating: on a system that overcommits, the allocation
     // would succeed and the system would kill the program later.
@@ -160,9 +174,11 @@ ChZnak::ChZnak(std::int32_t n) : kl(n)
         throw rtl::OutOfMemory();
     static_assert(std::is_trivially_destructible_v<Tznak>);
     try {
-        persons_.bytes = count * sizeof(Tznak);
-        persons_.persons = static_cast<Tznak *>(rtl::allocateLarge(persons_.bytes));
-        mas.assign(count, defaultPerson());
+        own_.bytes = (count + 1) * sizeof(Tznak);
+        own_.persons = static_cast<Tznak *>(rtl::allocateLarge(own_.bytes));
+        new (own_.persons) Tznak;  // the default every slot starts with
+        ownLast_ = Handle(count);
+        mas = Slots(count, Slots::Zeroed);
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
@@ -172,21 +188,25 @@ Tznak *ChZnak::takeSlotToFill() noexcept
 {
     const std::size_t i = std::size_t(kl - 1);
     --kl;
-    Tznak *&p = mas[i];
-    // kl only goes down, so place i of the block has never been used: the
-    // slot's own copy goes there.
-    if (p == defaultPerson())
-        p = new (&persons_.persons[i]) Tznak;
-    return p;
+    Handle &h = mas[i];
+    // kl only goes down, so place i + 1 of the block has never been used:
+    // the slot's own copy goes there.
+    if (h == 0) {
+        new (&own_.persons[i + 1]) Tznak;
+        h = Handle(i + 1);
+    }
+    return ownedOrStored(h);
 }
 
 ChZnak::~ChZnak() = default;
 
 std::size_t ChZnak::bytesPerSlot() noexcept
 {
-    // The slot, its default person, a reordering's second list of slots and
-    // the sort's sign id (the search's one-byte mark is smaller).
-    return sizeof(Tznak *) + sizeof(Tznak) + sizeof(Tznak *) + sizeof(std::uint16_t);
+    // The slot and its own person, and the most a reordering takes besides:
+    // the sort's sign id per slot and second list of slots, and its share of
+    // the table of distinct signs (at most one sign per 32 slots, some 100
+    // bytes each). The sort's other route and the search take less.
+    return sizeof(Handle) + sizeof(Tznak) + sizeof(std::uint32_t) + sizeof(Handle) + 4;
 }
 
 void ChZnak::add_to_mas(const QString &Famil_in, const QString &Name_in, const QString &Znak_in,
@@ -254,35 +274,164 @@ void ChZnak::setZnak(const PersonRef &p, std::int32_t i)
 {
     if (!p || !slot(i))
         return;
-    Tznak *&s = mas[std::size_t(i)];
-    if (s == p.get())
+    Handle &s = mas[std::size_t(i)];
+    if (person(s) == p.get())
         return;
+    if (s > ownLast_) {
+        // The slot's entry lets its person go and takes the new one.
+        stored_[s - ownLast_ - 1] = p;
+        return;
+    }
     try {
-        // Take the new person first: if that fails, nothing has changed.
-        Stored &held = stored_.try_emplace(p.get()).first->second;
-        if (!held.person)
-            held.person = p;
-        ++held.refs;
+        stored_.push_back(p);  // if that fails, nothing has changed
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
-    // The person leaving the slot is let go when no other slot refers to it;
-    // the caller's own reference, if any, keeps it alive beyond that.
-    if (const auto old = stored_.find(s); old != stored_.end() && --old->second.refs == 0)
-        stored_.erase(old);
-    s = p.get();
+    s = ownLast_ + Handle(stored_.size());
+}
+
+template <typename Ids, typename Signs>
+bool ChZnak::dealBySign(const Ids &ids, const Signs &signs, std::vector<std::uint32_t> &count, std::size_t defaults)
+{
+    const std::size_t n = mas.size();
+    count[0] += std::uint32_t(defaults);
+    if (std::count_if(count.begin(), count.end(), [](std::uint32_t c) { return c != 0; }) < 2)
+        return true;  // one sign throughout: the order stays
+
+    const std::size_t d = signs.size();
+    std::vector<std::uint32_t> byKey(d), scratch(d);
+    std::vector<std::uint16_t> marks(d);
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    radixorder::sort(byKey.data(), scratch.data(), marks.data(), d,
+                     [&signs](std::uint32_t id) { return signs.key(id); });
+    // next[id]: where the first slot of that sign goes.
+    std::vector<std::uint32_t> &next = scratch;
+    std::uint32_t at = 0;
+    for (std::uint32_t id : byKey) {
+        next[id] = at;
+        at += count[id];
+    }
+
+    // Already in order, as after a sort: no need to move a thing.
+    std::uint32_t last = 0;
+    std::size_t i = 0;
+    for (; i < n && next[ids[i]] >= last; ++i)
+        last = next[ids[i]];
+    if (i == n)
+        return true;
+
+    Slots out(n, Slots::Uninitialized);
+    for (std::size_t j = 0; j < n; ++j)
+        out[next[ids[j]]++] = mas[j];
+    mas.swap(out);
+    return true;
+}
+
+bool ChZnak::orderByDistinctSigns()
+{
+    const std::size_t n = mas.size();
+    // The table of distinct signs stays a small part of the slots' memory;
+    // beyond that the sort by bytes needs no table at all.
+    SignIds signs(maxDistinctSigns_ ? maxDistinctSigns_ : std::max<std::size_t>(std::size_t(1) << 17, n / 32));
+    signs.idOf(signOf(person(0)), SignIds::hash(signOf(person(0))));  // the default sign is id 0
+    std::vector<std::uint32_t> count(1, 0);
+    std::size_t defaults = 0;
+    bool full = false;
+
+    // Gives slots [from, n) their sign ids, in ids of the narrowest type that
+    // holds them, so that few signs cost one byte a slot. Returns where an id
+    // first no longer fits Id, or where the table is full; n when done. The
+    // arrays are zeroed and written only where the id is not 0, so
+    // never-filled slots cost nothing here.
+    const auto giveIds = [&](auto &ids, std::size_t from) {
+        using Id = std::remove_reference_t<decltype(ids[0])>;
+        // In batches: first every sign's hash, asking for its place in the
+        // table, then the look-ups, which then mostly find their place in
+        // cache instead of waiting on each in turn.
+        constexpr std::size_t kBatch = 16;
+        std::string_view keys[kBatch];
+        std::uint64_t hashes[kBatch];
+        for (std::size_t start = from; start < n; start += kBatch) {
+            const std::size_t m = std::min(kBatch, n - start);
+            for (std::size_t j = 0; j < m; ++j) {
+                const Handle h = mas[start + j];
+                hashes[j] = 0;
+                if (h != 0) {
+                    keys[j] = signOf(person(h));
+                    hashes[j] = SignIds::hash(keys[j]);
+                    signs.prefetch(hashes[j]);
+                }
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                if (hashes[j] == 0) {
+                    ++defaults;
+                    continue;
+                }
+                const std::uint32_t id = signs.idOf(keys[j], hashes[j]);
+                if (id == SignIds::kFull) {
+                    full = true;
+                    return start + j;
+                }
+                if (id > std::numeric_limits<Id>::max())
+                    return start + j;
+                if (id == count.size())
+                    count.push_back(0);
+                ++count[id];
+                if (id != 0)
+                    ids[start + j] = Id(id);
+            }
+        }
+        return n;
+    };
+    const auto widen = [n](const auto &narrow, std::size_t upTo, auto &wide) {
+        using Wide = std::remove_reference_t<decltype(wide)>;
+        Wide out(n, Wide::Zeroed);
+        for (std::size_t i = 0; i < upTo; ++i)
+            if (narrow[i] != 0)
+                out[i] = narrow[i];
+        wide = std::move(out);
+    };
+
+    rtl::LargeArray<std::uint8_t> ids8(n, rtl::LargeArray<std::uint8_t>::Zeroed);
+    std::size_t at = giveIds(ids8, 0);
+    if (at == n)
+        return dealBySign(ids8, signs, count, defaults);
+    rtl::LargeArray<std::uint16_t> ids16;
+    if (!full) {
+        widen(ids8, at, ids16);
+        ids8 = {};
+        at = giveIds(ids16, at);
+        if (at == n)
+            return dealBySign(ids16, signs, count, defaults);
+    }
+    rtl::LargeArray<std::uint32_t> ids32;
+    if (!full) {
+        widen(ids16, at, ids32);
+        ids16 = {};
+        at = giveIds(ids32, at);
+        if (at == n)
+            return dealBySign(ids32, signs, count, defaults);
+    }
+    return false;
+}
+
+void ChZnak::orderBySignBytes()
+{
+    const std::size_t n = mas.size();
+    Slots scratch(n, Slots::Uninitialized);
+    rtl::LargeArray<std::uint16_t> marks(n, rtl::LargeArray<std::uint16_t>::Uninitialized);
+    radixorder::sort(mas.data(), scratch.data(), marks.data(), n,
+                     [this](Handle h) { return signOf(person(h)); });
 }
 
 void ChZnak::sort_Znak()
 {
     if (mas.size() < 2)
         return;
+    // Both routes allocate all they need before they move a slot.
     try {
-        Slots out = orderBySignBuckets(mas);
-        if (!out.empty())
-            mas.swap(out);
-        else
-            std::stable_sort(mas.begin(), mas.end(), signLess);
+        if (!orderByDistinctSigns())
+            orderBySignBytes();
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
@@ -296,22 +445,38 @@ void ChZnak::poisk_array(std::int32_t SeekMesac, std::int32_t &k)
         return;
     }
     const auto month = static_cast<std::uint16_t>(SeekMesac);
+    const auto matches = [this, month](Handle h) { return person(h)->mesac == month; };
     const std::size_t n = mas.size();
+    // Matches at the front and the non-matches right after them stay where
+    // they are; nothing is written until the first match after a non-match.
+    std::size_t i = 0;
+    while (i < n && matches(mas[i]))
+        ++i;
+    const std::size_t front = i;
+    while (i < n && !matches(mas[i]))
+        ++i;
+    if (i == n) {
+        k = std::int32_t(front) - 1;
+        return;
+    }
+    Slots moved;
     try {
-        // One pass over the persons; the second reads only the marks.
-        std::vector<std::uint8_t, rtl::LargeAllocator<std::uint8_t>> match(n);
-        std::size_t matches = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            matches += match[i] = mas[i]->mesac == month;
-        if (matches != 0 && matches != n) {
-            Slots out(n);
-            std::size_t front = 0, back = matches;
-            for (std::size_t i = 0; i < n; ++i)
-                out[match[i] ? front++ : back++] = mas[i];
-            mas.swap(out);
-        }
-        k = std::int32_t(matches) - 1;
+        moved = Slots(n - i, Slots::Uninitialized);
     } catch (const std::bad_alloc &) {
         throw rtl::OutOfMemory();
     }
+    // The rest in one pass: matches aside, non-matches closed up in place
+    // behind those before them (each lands at or before where it was read).
+    std::size_t found = 0, back = i;
+    for (; i < n; ++i) {
+        const Handle h = mas[i];
+        const bool match = matches(h);
+        moved[found] = h;
+        mas[back] = h;
+        found += match;
+        back += !match;
+    }
+    std::memmove(&mas[front + found], &mas[front], (back - front) * sizeof(Handle));
+    std::memcpy(&mas[front], moved.data(), found * sizeof(Handle));
+    k = std::int32_t(front + found) - 1;
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class ChZnak : public Tznak {
@@ -59,36 +58,60 @@ public:
     static std::size_t bytesPerSlot() noexcept;
 
 protected:
-    // A slot is a plain pointer: to a person the array owns, or to a person
-    // stored by setZnak, which `stored_` keeps alive for as long as some slot
-    // refers to it. The array's own persons start as one shared, never written
-    // default person; add_to_mas gives a slot its own copy in `persons_` before
-    // writing, in the place kept for it there. So making an array touches the
-    // slots only, not the memory of millions of persons nobody has filled yet.
-    using Slots = std::vector<Tznak *, rtl::LargeAllocator<Tznak *>>;
+    // A slot is a 32-bit handle: 0 is the shared default person, 1 to L the
+    // array's own persons, anything above a person stored by setZnak. A new
+    // array's slots are memory the system hands out zeroed, so making an
+    // array writes none of them, and the handles take half the room of
+    // pointers in the slots and in a reordering's work space.
+    using Handle = std::uint32_t;
+    using Slots = rtl::LargeArray<Handle>;
     Slots mas;
     Slots adm;  // never filled
 
+    const Tznak *person(Handle h) const noexcept
+    {
+        return h <= ownLast_ ? own_.persons + h : stored_[h - ownLast_ - 1].get();
+    }
     const Tznak *slot(std::int32_t i) const noexcept
     {
-        return i >= 0 && std::size_t(i) < mas.size() ? mas[std::size_t(i)] : nullptr;
+        return i >= 0 && std::size_t(i) < mas.size() ? person(mas[std::size_t(i)]) : nullptr;
     }
+
+    // Most distinct signs the sort deals out through a table of them; 0 for
+    // the figure that suits the array's length. Tests lower it to take the
+    // other route on small arrays.
+    std::size_t maxDistinctSigns_ = 0;
 
     // The person in slot kl - 1, made the slot's own if it is still the
     // default; kl then goes down by one. Only while kl > 0.
     Tznak *takeSlotToFill() noexcept;
 
 private:
-    struct Stored {
-        PersonRef person;
-        std::size_t refs = 0;  // how many slots refer to it
-    };
-    // Room for one person per slot, reserved by createMas, filled on demand.
+    // Room for the default person and one own person per slot, reserved by
+    // createMas and filled on demand: place 0 holds the default, place j + 1
+    // the copy that add_to_mas makes for slot j.
     struct Block {
         Tznak *persons = nullptr;
         std::size_t bytes = 0;
         ~Block() { rtl::freeLarge(persons, bytes); }  // Tznak needs no destructor
     };
-    Block persons_;
-    std::unordered_map<const Tznak *, Stored> stored_;
+    Block own_;
+    Handle ownLast_ = 0;  // L: the highest handle of an own person
+    // Persons stored by setZnak, one entry per slot that holds one, so that
+    // each lives for as long as some slot refers to it: handle ownLast_ + 1 + e
+    // stands for entry e. A slot keeps its entry once it has one, and setZnak
+    // on it only changes the entry's person, so there are at most L entries.
+    std::vector<PersonRef> stored_;
+
+    Tznak *ownedOrStored(Handle h) noexcept
+    {
+        return h <= ownLast_ ? own_.persons + h : stored_[h - ownLast_ - 1].get();
+    }
+    // The two routes of sort_Znak: false when there are too many distinct
+    // signs for the first, with nothing changed.
+    bool orderByDistinctSigns();
+    // Deals the slots out by their sign ids, the signs in byte order.
+    template <typename Ids, typename Signs>
+    bool dealBySign(const Ids &ids, const Signs &signs, std::vector<std::uint32_t> &count, std::size_t defaults);
+    void orderBySignBytes();
 };

@@ -118,8 +118,9 @@ constexpr bool kSystemBlocks = false;  // let the sanitizer see every block
 constexpr bool kSystemBlocks = true;
 #endif
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Below this a block is not worth a mapping of its own.
-constexpr std::size_t kLargeBlock = 4 * kHugePage;
+// Below this a block is not worth a mapping of its own; from one huge page on
+// it pays when the block is read at random.
+constexpr std::size_t kLargeBlock = kHugePage;
 
 bool fromSystem(std::size_t bytes) noexcept { return kSystemBlocks && bytes >= kLargeBlock; }
 
@@ -150,6 +151,16 @@ void *allocateLarge(std::size_t bytes)
     madvise(block, size, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
 #endif
     return block;
+}
+
+void *allocateLargeZeroed(std::size_t bytes)
+{
+    if (!fromSystem(bytes)) {
+        void *block = ::operator new(bytes);
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    return allocateLarge(bytes);  // fresh anonymous pages read as zero
 }
 
 void freeLarge(void *block, std::size_t bytes) noexcept

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -20,10 +24,42 @@ using PersonRef = ChZnak::PersonRef;
 class Probe : public ChZnak {
 public:
     using ChZnak::ChZnak;
+    using ChZnak::Handle;
 
-    std::vector<const Tznak *> order() const { return {mas.begin(), mas.end()}; }
+    std::vector<const Tznak *> order() const
+    {
+        std::vector<const Tznak *> out;
+        for (Handle h : mas)
+            out.push_back(person(h));
+        return out;
+    }
+    // The slots themselves: never-filled slots, and one person stored in two
+    // slots, told apart from each other.
+    std::vector<Handle> handles() const { return {mas.begin(), mas.end()}; }
+    const Slots &slotHandles() const { return mas; }
     const Tznak *at(std::int32_t i) const { return slot(i); }
     bool secondListEmpty() const { return adm.empty(); }
+    void limitDistinctSigns(std::size_t limit) { maxDistinctSigns_ = limit; }
+
+    // Fills the next slot as add_to_mas does, with the sign's bytes as they
+    // are, past the case mapping.
+    void fillNext(const std::string &sign, std::uint16_t month)
+    {
+        Tznak *p = takeSlotToFill();
+        p->znak.assignBytes(sign.data(), sign.size());
+        p->mesac = month;
+    }
+
+    // The order std::stable_sort gives by the same bytes.
+    std::vector<Handle> libraryOrder() const
+    {
+        std::vector<Handle> out = handles();
+        std::stable_sort(out.begin(), out.end(), [this](Handle a, Handle b) {
+            const Tznak *p = person(a), *q = person(b);
+            return std::string_view(p->znak.bytes, p->znak.length) < std::string_view(q->znak.bytes, q->znak.length);
+        });
+        return out;
+    }
 
     void literalSort()
     {
@@ -40,17 +76,22 @@ public:
         const std::int32_t last = length() - 1;
         for (std::int32_t i = 1; i <= last; ++i)
             for (std::int32_t j = last; j >= i; --j)
-                if (std::int32_t(mas[j - 1]->mesac) != SeekMesac && std::int32_t(mas[j]->mesac) == SeekMesac)
+                if (std::int32_t(person(mas[j - 1])->mesac) != SeekMesac
+                    && std::int32_t(person(mas[j])->mesac) == SeekMesac)
                     std::swap(mas[j - 1], mas[j]);
-        for (const Tznak *p : mas)
-            if (std::int32_t(p->mesac) == SeekMesac)
+        for (Handle h : mas)
+            if (std::int32_t(person(h)->mesac) == SeekMesac)
                 ++k;
         k = k - 1;
     }
 
 private:
     // string_view compares as unsigned bytes, a shorter prefix first.
-    std::string_view signOf(std::int32_t i) const { return {mas[i]->znak.bytes, mas[i]->znak.length}; }
+    std::string_view signOf(std::int32_t i) const
+    {
+        const Tznak *p = person(mas[std::size_t(i)]);
+        return {p->znak.bytes, p->znak.length};
+    }
 };
 
 PersonRef person(const QString &sign, std::int32_t month = 0)
@@ -399,6 +440,147 @@ TEST(ChZnak, ManyDistinctSignsSortLikeTheExchangePasses)
     fast->sort_Znak();
     slow->literalSort();
     EXPECT_EQ(fast->order(), slow->order());
+}
+
+// Sign sets that lead the sort down each of its ways: few signs, many
+// signs, long shared beginnings with bytes above 0x7F, and signs that are
+// beginnings of one another down to the empty sign.
+std::string randomSign(int kind, std::mt19937 &rng, int pool)
+{
+    static const char *const thirteen[] = {"\xCE\xE2\xE5\xED", "\xD0\xE0\xEA", "\xD0\xE0\xEA\xE0", "\xCB\xE5\xE2",
+                                           "Z", "\xDF", " ", "", "\xD0\xFB\xE1\xFB", "\xC4\xE5\xE2\xE0",
+                                           "\xC2\xE5\xF1\xFB", "\xD2\xE5\xEB\xE5\xF6", "\x7F\x80"};
+    std::mt19937 pick(std::uint32_t(rng() % std::uint32_t(pool)));  // the same number, the same sign
+    std::string s;
+    switch (kind) {
+    case 0:
+        return thirteen[rng() % std::size(thirteen)];
+    case 1:
+        for (std::uint32_t k = pick() % 7; k > 0; --k)
+            s += char(pick() % 256);
+        return s;
+    case 2:
+        s.assign(40, '\xEF');
+        for (std::uint32_t k = pick() % 11; k > 0; --k)
+            s += char(0x7E + pick() % 4);
+        return s;
+    default:
+        return std::string(pick() % 6, '\xE0');
+    }
+}
+
+TEST(ChZnak, ReorderingsEqualTheExchangePassesOnEveryRoute)
+{
+    struct Route {
+        const char *name;
+        std::size_t limit;  // of distinct signs the table takes; 0 as the array chooses
+    };
+    const Route routes[] = {{"table", 0}, {"bytes", 1}, {"table, then bytes", 40}};
+    std::mt19937 rng(11);
+    for (const Route &route : routes) {
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int round = 0; round < 12; ++round) {
+                const int n = int(rng() % 400);
+                const int pool = 1 + int(rng() % 600);
+                auto fast = std::make_unique<Probe>(n);
+                auto slow = std::make_unique<Probe>(n);
+                fast->limitDistinctSigns(route.limit);
+                // Some slots filled in place, some given persons, the rest
+                // never filled.
+                const int filled = n == 0 ? 0 : int(rng() % std::uint32_t(n + 1));
+                for (int i = 0; i < filled; ++i) {
+                    const std::string sign = randomSign(kind, rng, pool);
+                    const auto month = std::uint16_t(rng() % 4);
+                    fast->fillNext(sign, month);
+                    slow->fillNext(sign, month);
+                }
+                for (int i = 0; i < n / 4; ++i) {
+                    auto p = std::make_shared<Tznak>();
+                    const std::string sign = randomSign(kind, rng, pool);
+                    p->znak.assignBytes(sign.data(), sign.size());
+                    p->mesac = std::uint16_t(rng() % 4);
+                    const auto at = std::int32_t(rng() % std::uint32_t(n));
+                    fast->setZnak(p, at);
+                    slow->setZnak(p, at);
+                }
+                ASSERT_EQ(fast->handles(), slow->handles());
+                const auto before = fast->handles();
+                fast->sort_Znak();
+                slow->literalSort();
+                ASSERT_EQ(fast->handles(), slow->handles()) << route.name << ", signs " << kind << ", round " << round;
+
+                const std::int32_t seek = std::int32_t(rng() % 5);
+                std::int32_t kFast = 99, kSlow = 99;
+                fast->poisk_array(seek, kFast);
+                slow->literalPoisk(seek, kSlow);
+                ASSERT_EQ(fast->handles(), slow->handles()) << route.name << ", signs " << kind << ", round " << round;
+                ASSERT_EQ(kFast, kSlow);
+                std::vector<Probe::Handle> a = before, b = fast->handles();
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+                ASSERT_EQ(a, b) << "the same slots, only moved";
+            }
+        }
+    }
+}
+
+// More distinct signs than two bytes can number, on both routes: the order
+// is that of a stable sort by the same bytes, which is what the exchange
+// passes give (too slow to run on this many).
+TEST(ChZnak, SeventyThousandSignsSortLikeAStableSort)
+{
+    for (std::size_t limit : {std::size_t(0), std::size_t(1)}) {
+        Probe a(90000);
+        a.limitDistinctSigns(limit);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 90000; ++i) {
+            std::string sign(1 + rng() % 3, '\0');
+            for (char &c : sign)
+                c = char(rng() % 256);
+            if (i % 3 == 0)
+                sign = std::string(45, '\xF0') + sign;  // a long shared beginning
+            a.fillNext(sign, 0);
+        }
+        const auto want = a.libraryOrder();
+        a.sort_Znak();
+        EXPECT_EQ(a.handles(), want) << limit;
+    }
+}
+
+// A refusal of the work space leaves the order as it was. Run in a child
+// whose address space is capped just above what it holds.
+TEST(ChZnakDeathTest, RefusedWorkSpaceLeavesTheOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap leaves";
+#else
+    const auto child = [] {
+        Probe a(1000000);
+        std::mt19937 rng(3);
+        for (int i = 0; i < 1000000; ++i)
+            a.fillNext(std::string(1, char('A' + rng() % 13)), std::uint16_t(rng() % 13));
+        const auto before = a.handles();
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit cap{pages * 4096 + (64 << 10), pages * 4096 + (64 << 10)};
+        setrlimit(RLIMIT_AS, &cap);
+        bool sortRefused = false, searchRefused = false;
+        try {
+            a.sort_Znak();
+        } catch (const rtl::OutOfMemory &) {
+            sortRefused = true;
+        }
+        std::int32_t k = 7;
+        try {
+            a.poisk_array(5, k);
+        } catch (const rtl::OutOfMemory &) {
+            searchRefused = true;
+        }
+        const bool kept = std::equal(before.begin(), before.end(), a.slotHandles().begin(), a.slotHandles().end());
+        std::exit(sortRefused && searchRefused && k == 7 && kept ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ChZnak, CreateMasRefusesWhatMemoryCannotHold)
