@@ -39,18 +39,11 @@ fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/nu
 : > "$work/f1.txt"
 : > "$work/f2.txt"
 
+source "$here/window.sh"
 start() {
   (cd "$work" && exec "$build/zodiac") &
   pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid="$(xdotool search --onlyvisible --name '^Проект$' 2>/dev/null | head -n1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "the window did not appear"
-  sleep 0.5
-  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  await_window
 }
 
 # click X Y: a point in the window's client area.
@@ -127,12 +120,16 @@ click $BUTTON1; click $BUTTON2; click $BUTTON4
 "$py" "$here/atspi.py" window "Иванов|Иван|Овен|1985|3|21" || fail "the window over AT-SPI"
 
 # The cursor the X server shows: the ordinary one over the window, the wait
-# cursor while a long Apply runs, the ordinary one again after it.
+# cursor while a long action runs, the ordinary one again after it. Making
+# even a huge array takes no time to see, so the action is Create typed file
+# over a text file of a million persons (some tenths of a second).
 pointat() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); sleep 0.3; }
-pointat $BUTTON1
+pointat $BUTTON11
 arrow="$("$py" "$here/x11.py" cursor)"
-click $EDIT6; key ctrl+a; typein "100000000"
-"$py" "$here/x11.py" busy $((wx + ${BUTTON1% *})) $((wy + ${BUTTON1#* })) || fail "no wait cursor during Apply"
+printf '%s' "$person" | "$py" -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read() * 1000000)' > "$work/f1.txt"
+"$py" "$here/x11.py" busy $((wx + ${BUTTON11% *})) $((wy + ${BUTTON11#* })) || fail "no wait cursor during Create typed file"
+[ "$(stat -c %s "$work/f2.txt")" -eq 108000000 ] || fail "Create typed file did not convert the million persons"
+: > "$work/f1.txt"; : > "$work/f2.txt"
 
 # A box: exposed to AT-SPI with the application title as its name and the
 # message as its text; the ordinary cursor over it and over the window

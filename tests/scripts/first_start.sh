@@ -8,6 +8,7 @@ root="$(cd "$1" && pwd)"
 mkdir -p "$2"
 artifacts="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/window.sh"
 
 if [ -z "${ZODIAC_FIRST_START_INNER:-}" ]; then
   ZODIAC_FIRST_START_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24 -noreset" "$0" "$@"
@@ -37,16 +38,7 @@ box() { visible '^zodiac$'; }
 start() {
   (cd "$1" && exec "$2") &
   pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    [ -n "$(box)" ] && return 0
-    wid="$(visible '^Проект$')"
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "the window did not appear"
-  sleep 0.5
-  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  await_window box || true
 }
 no_box() { [ -z "$(box)" ] || fail "an error box is open: $1"; }
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.5; }
