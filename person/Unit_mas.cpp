@@ -383,35 +383,33 @@ bool ChZnak::orderByDistinctSigns()
         }
         return n;
     };
-    const auto widen = [n](const auto &narrow, std::size_t upTo, auto &wide) {
+    // Carries on from `at` in ids one size wider, the ids given so far copied
+    // over and the narrower ones let go; true when every slot has its id.
+    std::size_t at = 0;
+    const auto widenAndGo = [&](auto &narrow, auto &wide) {
+        if (full)
+            return false;
         using Wide = std::remove_reference_t<decltype(wide)>;
         Wide out(n, Wide::Zeroed);
-        for (std::size_t i = 0; i < upTo; ++i)
+        for (std::size_t i = 0; i < at; ++i)
             if (narrow[i] != 0)
                 out[i] = narrow[i];
         wide = std::move(out);
+        narrow = {};
+        at = giveIds(wide, at);
+        return at == n;
     };
 
     rtl::LargeArray<std::uint8_t> ids8(n, rtl::LargeArray<std::uint8_t>::Zeroed);
-    std::size_t at = giveIds(ids8, 0);
+    at = giveIds(ids8, 0);
     if (at == n)
         return dealBySign(ids8, signs, count, defaults);
     rtl::LargeArray<std::uint16_t> ids16;
-    if (!full) {
-        widen(ids8, at, ids16);
-        ids8 = {};
-        at = giveIds(ids16, at);
-        if (at == n)
-            return dealBySign(ids16, signs, count, defaults);
-    }
+    if (widenAndGo(ids8, ids16))
+        return dealBySign(ids16, signs, count, defaults);
     rtl::LargeArray<std::uint32_t> ids32;
-    if (!full) {
-        widen(ids16, at, ids32);
-        ids16 = {};
-        at = giveIds(ids32, at);
-        if (at == n)
-            return dealBySign(ids32, signs, count, defaults);
-    }
+    if (widenAndGo(ids16, ids32))
+        return dealBySign(ids32, signs, count, defaults);
     return false;
 }
 
