@@ -79,10 +79,27 @@ Tzapis Tzapis::fromBytes(const Bytes &bytes) noexcept
     return z;
 }
 
+void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
+{
+    f1.append();
+    const rtl::FileLock appending = f1.lock(rtl::FileLock::Exclusive);
+    const std::int64_t before = f1.size();
+    try {
+        for (const QString &line : lines)
+            f1.writeLine(line);
+        f1.sync();
+    } catch (...) {
+        // Half a person would shift every later line the conversion reads.
+        f1.discardAfter(before);
+        throw;
+    }
+}
+
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
 {
     f1.reset();
-    f2.rewrite();
+    const rtl::FileLock reading = f1.lock(rtl::FileLock::Shared);
+    const rtl::FileLock writing = f2.rewrite();
     try {
         while (!f1.eof()) {
             Tzapis z;
@@ -109,6 +126,7 @@ Tzapis readZapis(rtl::RecordFile &f2)
 {
     Q_ASSERT(f2.recordSize() == Tzapis::size);
     Tzapis::Bytes bytes;
+    const rtl::FileLock reading = f2.lock(rtl::FileLock::Shared);
     f2.read(bytes.data());
     return Tzapis::fromBytes(bytes);
 }

@@ -4,6 +4,7 @@
 #include "rtl/shortstring.h"
 #include "rtl/textfile.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -24,11 +25,22 @@ struct Tzapis {
     static Tzapis fromBytes(const Bytes &bytes) noexcept;
 };
 
+// Appends one person, its six lines, to the text file, opened anew for
+// appending. The person is in the file whole and on the disk when this
+// returns; when any step fails the file is cut back to where it ended, so
+// no part of the person stays, and the error is raised.
+void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines);
+
 // Rebuilds the whole typed file from the whole text file. When every person
 // is written the typed file stands at record 0 again; a failure after both
 // openings leaves both files open where it stopped, with every record
-// written so far in the file.
+// written whole so far in the file.
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);
 
 // Reads the next record from the typed file; f2 has records of Tzapis::size.
 Tzapis readZapis(rtl::RecordFile &f2);
+
+// Each of these holds the locks it needs while it runs, so that another
+// program doing the same on the same files waits for it: a person is
+// appended alone, a conversion reads no person half written and rebuilds
+// the typed file while nobody else converts or reads a record from it.

@@ -3,6 +3,7 @@
 #include "rtl/cp1251.h"
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
+#include "rtl/syscalls.h"
 
 #include <QFile>
 #include <algorithm>
@@ -25,35 +26,83 @@ constexpr int CtrlZ = 0x1A;
 [[noreturn]] void fail(int code) { throw InOutError(code); }
 [[noreturn]] void failErrno(bool writing) { fail(ioErrorCode(errno, writing)); }
 
+// Opens without waiting: a FIFO would otherwise stop the program inside
+// open until some other program opened its far end. Only regular files and
+// devices are person files; a directory or a FIFO is refused at once.
 int openOrFail(const QString &name, int flags)
 {
     const QByteArray path = QFile::encodeName(name);
     int fd;
     do
-        fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
+        fd = sys::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         failErrno(false);
+    struct stat st {};
+    int err = 0;
+    if (sys::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;  // opens for reading, but reads nothing
+    else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        err = ENXIO;
+    else if (!S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno;  // a device reads and writes as it always did, waiting
+    if (err != 0) {
+        sys::close(fd);
+        fail(ioErrorCode(err, false));
+    }
     return fd;
 }
 
-// Writes everything or returns the errno that stopped it (0 on success).
-int writeAll(int fd, const void *data, std::size_t size) noexcept
+// Writes everything or returns the errno that stopped it (0 on success);
+// written tells how many bytes reached the file either way.
+int writeAll(int fd, const void *data, std::size_t size, std::size_t *written = nullptr) noexcept
 {
     const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
+    std::size_t done = 0;
+    int err = 0;
+    while (done < size) {
+        const ssize_t n = sys::write(fd, p + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            err = errno;
+            break;
         }
-        if (n == 0)
-            return ENOSPC;
-        p += n;
-        size -= std::size_t(n);
+        if (n == 0) {
+            err = ENOSPC;
+            break;
+        }
+        done += std::size_t(n);
     }
-    return 0;
+    if (written)
+        *written = done;
+    return err;
+}
+
+// The file's length, or the I/O error of asking for it.
+std::int64_t sizeOf(int fd)
+{
+    struct stat st {};
+    if (sys::fstat(fd, &st) != 0)
+        failErrno(false);
+    return st.st_size;
+}
+
+// Cuts the file back to length; false when the system refused. Tried twice:
+// what a failed cut leaves behind trips every later reader of the file.
+bool cutBack(int fd, std::int64_t length) noexcept
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int result;
+        do
+            result = sys::ftruncate(fd, off_t(length));
+        while (result != 0 && errno == EINTR);
+        if (result == 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -72,6 +121,10 @@ int ioErrorCode(int errnoValue, bool writing) noexcept
     case EDQUOT:
     case EFBIG:
         return writing ? io::DiskFull : errnoValue;
+    case EIO:
+        // Its number is that of "File access denied": told apart as the
+        // failing device it is.
+        return writing ? io::WriteFault : io::ReadFault;
     default:
         return errnoValue;
     }
@@ -98,16 +151,8 @@ void TextFile::assign(const QString &fileName) { name_ = fileName; }
 void TextFile::reset()
 {
     close();
-    const int fd = openOrFail(name_, O_RDONLY);
-    // A directory opens for reading but reads nothing: refuse it here.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        fail(ioErrorCode(err, false));
-    }
+    fd_ = openOrFail(name_, O_RDONLY);
     buffer_.resize(bufferSize);
-    fd_ = fd;
     mode_ = Mode::Reading;
     pos_ = end_ = 0;
     atEnd_ = false;
@@ -116,12 +161,42 @@ void TextFile::reset()
 void TextFile::append()
 {
     close();
-    const int fd = openOrFail(name_, O_WRONLY | O_APPEND);
+    fd_ = openOrFail(name_, O_WRONLY | O_APPEND);
     buffer_.resize(bufferSize);
-    fd_ = fd;
     mode_ = Mode::Appending;
     pos_ = end_ = 0;
     atEnd_ = false;
+}
+
+FileLock TextFile::lock(FileLock::Kind kind) const noexcept { return FileLock(fd_, kind); }
+
+std::int64_t TextFile::size()
+{
+    if (mode_ == Mode::Closed)
+        fail(io::FileNotOpen);
+    return sizeOf(fd_);
+}
+
+void TextFile::sync()
+{
+    if (mode_ != Mode::Appending)
+        return;
+    writeOut();
+    int result;
+    do
+        result = sys::fdatasync(fd_);
+    while (result != 0 && errno == EINTR);
+    // EINVAL: a device that keeps nothing to sync.
+    if (result != 0 && errno != EINVAL)
+        failErrno(true);
+}
+
+bool TextFile::discardAfter(std::int64_t length) noexcept
+{
+    if (mode_ != Mode::Appending)
+        return false;
+    end_ = 0;
+    return cutBack(fd_, length);
 }
 
 void TextFile::writeOut()
@@ -148,7 +223,7 @@ void TextFile::close()
         }
     }
     const bool writing = mode_ == Mode::Appending;
-    if (::close(fd_) != 0 && errno != EINTR && writing && code == 0)
+    if (sys::close(fd_) != 0 && errno != EINTR && writing && code == 0)
         code = ioErrorCode(errno, true);
     fd_ = -1;
     mode_ = Mode::Closed;
@@ -175,7 +250,7 @@ bool TextFile::fill()
         return false;
     ssize_t n;
     do
-        n = ::read(fd_, buffer_.data(), buffer_.size());
+        n = sys::read(fd_, buffer_.data(), buffer_.size());
     while (n < 0 && errno == EINTR);
     if (n < 0)
         failErrno(false);
@@ -324,7 +399,22 @@ void RecordFile::open(int flags)
 
 void RecordFile::reset() { open(O_RDWR); }
 
-void RecordFile::rewrite() { open(O_RDWR | O_CREAT | O_TRUNC); }
+FileLock RecordFile::rewrite()
+{
+    // Emptied only once locked: nobody loading a record sees it half-made.
+    open(O_RDWR | O_CREAT);
+    FileLock locked(fd_, FileLock::Exclusive);
+    // EINVAL: a device, with nothing to empty.
+    if (!cutBack(fd_, 0) && errno != EINVAL) {
+        const int err = errno;
+        sys::close(fd_);
+        fd_ = -1;
+        fail(ioErrorCode(err, true));
+    }
+    return locked;
+}
+
+FileLock RecordFile::lock(FileLock::Kind kind) const noexcept { return FileLock(fd_, kind); }
 
 void RecordFile::close()
 {
@@ -336,7 +426,7 @@ void RecordFile::close()
     } catch (const InOutError &e) {
         code = e.code();
     }
-    ::close(fd_);
+    sys::close(fd_);
     fd_ = -1;
     if (code != 0)
         fail(code);
@@ -346,10 +436,26 @@ void RecordFile::flush()
 {
     if (fd_ < 0 || pending_.empty())
         return;
-    const int err = writeAll(fd_, pending_.data(), pending_.size());
-    pending_.clear();
-    if (err != 0)
-        fail(ioErrorCode(err, true));
+    // What could not be written is dropped: keeping it would only fail again.
+    struct Drop {
+        std::vector<unsigned char> &records;
+        ~Drop() { records.clear(); }
+    } drop{pending_};
+    const off_t at = sys::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0)
+        failErrno(false);
+    const std::int64_t before = sizeOf(fd_);
+    std::size_t written = 0;
+    const int err = writeAll(fd_, pending_.data(), pending_.size(), &written);
+    if (err == 0)
+        return;
+    // No torn record at the end: what this write added is cut back to its
+    // last whole record. Bytes written over older ones cannot be taken back.
+    const std::int64_t end = at + std::int64_t(written);
+    const std::int64_t whole = std::max(before, at + std::int64_t(written / recordSize_ * recordSize_));
+    if (end > whole && cutBack(fd_, whole))
+        sys::lseek(fd_, off_t(whole), SEEK_SET);
+    fail(ioErrorCode(err, true));
 }
 
 void RecordFile::requireOpen() const
@@ -364,7 +470,7 @@ void RecordFile::seek(std::int64_t record)
     flush();
     if (record < 0)
         fail(ioErrorCode(EINVAL, false));
-    if (::lseek(fd_, off_t(record) * off_t(recordSize_), SEEK_SET) < 0)
+    if (sys::lseek(fd_, off_t(record) * off_t(recordSize_), SEEK_SET) < 0)
         failErrno(false);
 }
 
@@ -374,7 +480,7 @@ void RecordFile::read(unsigned char *record)
     flush();
     std::size_t got = 0;
     while (got < recordSize_) {
-        const ssize_t n = ::read(fd_, record + got, recordSize_ - got);
+        const ssize_t n = sys::read(fd_, record + got, recordSize_ - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -2,6 +2,8 @@
 // A text file of Windows-1251 lines, read and appended through a buffer.
 // Every failing step raises rtl::InOutError with its code.
 
+#include "rtl/filelock.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -36,6 +38,19 @@ public:
     void close();
     // Writes waiting lines to the file; nothing to do unless appending.
     void flush();
+    // Writes waiting lines and asks the system to put them on the disk
+    // (fdatasync); a failure is an I/O error. Nothing to do unless appending.
+    void sync();
+    // Appending: drops the lines that wait and cuts the file back to length,
+    // taking back what failed to be written whole. False when the system
+    // refused to cut; never raises.
+    bool discardAfter(std::int64_t length) noexcept;
+
+    // The open file's length in bytes; closed is 103.
+    std::int64_t size();
+    // Locks the open file for as long as the result is kept (nothing when
+    // closed); see FileLock.
+    FileLock lock(FileLock::Kind kind) const noexcept;
 
     Mode mode() const noexcept { return mode_; }
     bool isOpen() const noexcept { return mode_ != Mode::Closed; }
@@ -92,17 +107,21 @@ public:
     // Opens the existing file at record 0 (closing it first); not created.
     void reset();
     // Creates or empties the file, position record 0 (closing it first).
-    void rewrite();
+    // The file is locked for writing before it is emptied, and the lock is
+    // handed back: nobody waiting for it sees the file half made.
+    [[nodiscard]] FileLock rewrite();
     // Writes waiting records and closes; closed even when writing fails.
     void close();
     // Writes waiting records; a record that cannot be written whole is 101
-    // on a full disk.
+    // on a full disk. A failed write that made the file longer leaves it
+    // ending with the last record written whole.
     void flush();
     // Moves to a record boundary.
     void seek(std::int64_t record);
 
     bool isOpen() const noexcept { return fd_ >= 0; }
     std::size_t recordSize() const noexcept { return recordSize_; }
+    FileLock lock(FileLock::Kind kind) const noexcept;
 
     // One record at the position; fewer bytes left is error 100 (the position
     // still moves by the bytes read), closed is 103.

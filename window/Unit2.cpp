@@ -188,13 +188,10 @@ void TForm2::Button2Click()
 void TForm2::Button3Click()
 {
     guarded([this] {
-        f1.append();
-        for (const QString &line : {edit1->text(), Edit2->text(), Edit3->text(), Edit4->editText(),
-                                    Edit5->text(), Edit9->text()})
-            f1.writeLine(line);
-        // In the file before the action ends: a crash later loses nothing
-        // the user has seen done.
-        f1.flush();
+        // On the disk before the action ends: nothing the user has seen done
+        // is lost to a crash or a power cut.
+        writePerson(f1, {edit1->text(), Edit2->text(), Edit3->text(), Edit4->editText(), Edit5->text(),
+                         Edit9->text()});
     });
 }
 

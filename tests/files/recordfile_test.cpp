@@ -51,7 +51,7 @@ TEST_F(RecordFileTest, WrittenRecordsAreReadBackInPlace)
 {
     RecordFile f2(4);
     f2.assign("f2.txt");
-    f2.rewrite();
+    const rtl::FileLock first = f2.rewrite();
     for (unsigned char i = 0; i < 5; ++i) {
         const unsigned char r[4] = {i, i, i, i};
         f2.write(r);
@@ -66,7 +66,7 @@ TEST_F(RecordFileTest, WrittenRecordsAreReadBackInPlace)
     EXPECT_EQ(r[0], 3);
     f2.flush();
     EXPECT_EQ(readBytes("f2.txt"), QByteArray("\0\0\0\0\1\1\1\1\x09\x09\x09\x09\3\3\3\3\4\4\4\4", 20));
-    f2.rewrite();
+    const rtl::FileLock again = f2.rewrite();
     EXPECT_EQ(readBytes("f2.txt"), QByteArray());
 }
 

@@ -147,7 +147,9 @@ TEST(IoErrorCode, OperatingSystemErrorsMapToTheUsersCodes)
     } const cases[] = {
         {ENOENT, false, 2}, {ENOTDIR, false, 2}, {EACCES, false, 5}, {EPERM, true, 5},
         {EROFS, true, 5},   {ENOSPC, true, 101}, {EDQUOT, true, 101}, {EFBIG, true, 101},
-        {ENOSPC, false, ENOSPC}, {EISDIR, false, 21}, {EIO, true, EIO}, {EBUSY, false, EBUSY},
+        {ENOSPC, false, ENOSPC}, {EISDIR, false, 21}, {EBUSY, false, EBUSY},
+        // EIO is 5, the number of "File access denied": a failing disk is told as such.
+        {EIO, true, 29}, {EIO, false, 30},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rtl::ioErrorCode(c.err, c.writing), c.code) << c.err << " " << c.writing;

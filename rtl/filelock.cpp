@@ -1,0 +1,102 @@
+#include "rtl/filelock.h"
+
+#include "rtl/syscalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace rtl {
+namespace {
+
+// The files this process holds locked. One file may go by two names (f2.txt
+// a link to f1.txt); a second lock on it through another open file would
+// wait for this process itself, for ever, so it is not taken.
+struct HeldFiles {
+    std::mutex mutex;
+    std::vector<std::pair<dev_t, ino_t>> files;
+};
+
+HeldFiles &heldFiles()
+{
+    static HeldFiles held;
+    return held;
+}
+
+}  // namespace
+
+FileLock::FileLock(int fd, Kind kind) noexcept
+{
+    struct stat st {};
+    if (fd < 0 || sys::fstat(fd, &st) != 0)
+        return;
+    const auto file = std::pair(st.st_dev, st.st_ino);
+    HeldFiles &held = heldFiles();
+    {
+        const std::lock_guard guard(held.mutex);
+        if (std::find(held.files.begin(), held.files.end(), file) != held.files.end())
+            return;
+        held.files.push_back(file);
+    }
+    listed_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    // A descriptor of our own on the same open file: the lock then lasts as
+    // long as this object, whatever the file object does with its own.
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    int result = -1;
+    if (fd_ >= 0) {
+        do
+            result = sys::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH);
+        while (result != 0 && errno == EINTR);
+    }
+    // No locks here (ENOLCK, EOPNOTSUPP ...): the action goes on without.
+    if (result != 0)
+        release();
+}
+
+FileLock::~FileLock() { release(); }
+
+FileLock::FileLock(FileLock &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), listed_(std::exchange(other.listed_, false)),
+      device_(other.device_), inode_(other.inode_)
+{
+}
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        listed_ = std::exchange(other.listed_, false);
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+void FileLock::release() noexcept
+{
+    if (!listed_)
+        return;
+    if (fd_ >= 0) {
+        // Unlocked explicitly: the file object may still hold the open file.
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    HeldFiles &held = heldFiles();
+    const std::lock_guard guard(held.mutex);
+    const auto at = std::find(held.files.begin(), held.files.end(), std::pair(device_, inode_));
+    if (at != held.files.end())
+        held.files.erase(at);
+    listed_ = false;
+}
+
+}  // namespace rtl
