@@ -90,19 +90,21 @@ std::int64_t sizeOf(int fd)
     return st.st_size;
 }
 
-// Cuts the file back to length; false when the system refused. Tried twice:
-// what a failed cut leaves behind trips every later reader of the file.
+// Sets the file's length; 0, or the errno of the refusal.
+int truncateTo(int fd, std::int64_t length) noexcept
+{
+    int result;
+    do
+        result = sys::ftruncate(fd, off_t(length));
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// Takes back what a failed write added; false when the system refused.
+// Tried twice: what a failed cut leaves behind trips every later reader.
 bool cutBack(int fd, std::int64_t length) noexcept
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int result;
-        do
-            result = sys::ftruncate(fd, off_t(length));
-        while (result != 0 && errno == EINTR);
-        if (result == 0)
-            return true;
-    }
-    return false;
+    return truncateTo(fd, length) == 0 || truncateTo(fd, length) == 0;
 }
 
 }  // namespace
@@ -404,9 +406,9 @@ FileLock RecordFile::rewrite()
     // Emptied only once locked: nobody loading a record sees it half-made.
     open(O_RDWR | O_CREAT);
     FileLock locked(fd_, FileLock::Exclusive);
+    const int err = truncateTo(fd_, 0);
     // EINVAL: a device, with nothing to empty.
-    if (!cutBack(fd_, 0) && errno != EINVAL) {
-        const int err = errno;
+    if (err != 0 && err != EINVAL) {
         sys::close(fd_);
         fd_ = -1;
         fail(ioErrorCode(err, true));

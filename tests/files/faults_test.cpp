@@ -1,0 +1,365 @@
+// Each write, truncate and sync of a file action made to fail in turn, as a
+// full or failing disk makes them fail, until the action gets through: the
+// files hold whole persons and whole records after every failure, the error
+// is the one the user should read, and the next action works.
+
+#include "files/unit4.h"
+#include "rtl/syscalls.h"
+#include "workdir.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using rtl::sys::Call;
+
+enum class Fault {
+    ShortThenFull,  // the call writes part of what it was given, then the disk is full
+    Full,           // ENOSPC from this call on
+    Failing,        // EIO once: a device that failed this one call
+};
+
+const char *name(Fault f)
+{
+    switch (f) {
+    case Fault::ShortThenFull: return "short write, then full";
+    case Fault::Full: return "disk full";
+    case Fault::Failing: return "EIO";
+    }
+    return "?";
+}
+
+// Fails the nth call of one kind, counted from 1, and what the fault makes
+// of the calls after it.
+class Plan : public rtl::sys::Faults {
+public:
+    Plan(Call call, int nth, Fault fault) : call_(call), nth_(nth), fault_(fault) { rtl::sys::setFaults(this); }
+    ~Plan() override { rtl::sys::setFaults(nullptr); }
+    Plan(const Plan &) = delete;
+    Plan &operator=(const Plan &) = delete;
+
+    // Also fail the first cut-back after the fault, once.
+    void failCutBackOnce() { failCutBack_ = true; }
+
+    int before(Call call, std::size_t &size) override
+    {
+        if (call == Call::Truncate && fired_ && failCutBack_) {
+            failCutBack_ = false;
+            return EIO;
+        }
+        if (call != call_)
+            return 0;
+        ++seen_;
+        if (fired_)
+            return fault_ == Fault::Failing ? 0 : ENOSPC;
+        if (seen_ < nth_)
+            return 0;
+        fired_ = true;
+        if (fault_ == Fault::ShortThenFull && call == Call::Write && size > 1) {
+            size = std::min(size - 1, size / 2 + 7);  // rarely a whole record
+            return 0;
+        }
+        return fault_ == Fault::Failing ? EIO : ENOSPC;
+    }
+    bool fired() const { return fired_; }
+
+private:
+    Call call_;
+    int nth_;
+    Fault fault_;
+    int seen_ = 0;
+    bool fired_ = false;
+    bool failCutBack_ = false;
+};
+
+// The message the error box shows for a fault of a call.
+QString message(Call call, Fault fault)
+{
+    if (fault != Fault::Failing && (call == Call::Write || call == Call::Sync))
+        return QStringLiteral("Disk full");
+    if (call == Call::Read || call == Call::Stat || call == Call::Seek || call == Call::Open)
+        return QStringLiteral("I/O error 30");
+    return QStringLiteral("I/O error 29");
+}
+
+std::array<QString, 6> personLines(int i, int surnameLength = 0)
+{
+    QString famil = QStringLiteral("Фамилия%1").arg(i);
+    if (surnameLength > 0)
+        famil = famil.leftJustified(surnameLength, QChar(u'ж'));
+    return {famil, QStringLiteral("Имя%1").arg(i), QStringLiteral("Рыбы"), QString::number(1900 + i),
+            QString::number(1 + i % 12), QString::number(1 + i % 28)};
+}
+
+QByteArray textOf(const std::array<QString, 6> &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += rtl::toCp1251(line) + "\r\n";
+    return out;
+}
+
+// What the conversion makes of those lines.
+QByteArray recordOf(const std::array<QString, 6> &lines)
+{
+    Tzapis z;
+    z.famil.assign(lines[0]);
+    z.name.assign(lines[1]);
+    z.znak.assign(lines[2]);
+    z.god = lines[3].toInt();
+    z.mesac = lines[4].toInt();
+    z.date = lines[5].toInt();
+    const Tzapis::Bytes b = z.toBytes();
+    return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+}
+
+// The message of the I/O error fn raises, empty when it raises none.
+QString raised(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const rtl::InOutError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+struct Sweep {
+    Call call;
+    Fault fault;
+};
+
+}  // namespace
+
+class FaultsTest : public WorkDir {
+protected:
+    rtl::TextFile f1;
+    rtl::RecordFile f2{Tzapis::size};
+    void SetUp() override
+    {
+        WorkDir::SetUp();
+        f1.assign("f1.txt");
+        f2.assign("f2.txt");
+    }
+};
+
+// Write to text file: a person of one write and one long enough to take
+// several, each failing at its every write, sync and cut-back.
+TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
+{
+    const QByteArray before = textOf(personLines(0));
+    const Sweep sweeps[] = {
+        {Call::Write, Fault::ShortThenFull}, {Call::Write, Fault::Full}, {Call::Write, Fault::Failing},
+        {Call::Sync, Fault::Failing},        {Call::Sync, Fault::Full},
+    };
+    for (const int surnameLength : {0, 150'000}) {
+        const auto person = personLines(1, surnameLength);
+        const QByteArray after = before + textOf(person);
+        for (const Sweep &s : sweeps) {
+            for (const bool cutBackFails : {false, true}) {
+                for (int n = 1;; ++n) {
+                    SCOPED_TRACE(testing::Message() << name(s.fault) << " at call " << n << " of kind " << int(s.call)
+                                                    << ", surname " << surnameLength << (cutBackFails ? ", cut-back fails once" : ""));
+                    writeBytes("f1.txt", before);
+                    QString error;
+                    bool fired;
+                    {
+                        Plan plan(s.call, n, s.fault);
+                        if (cutBackFails)
+                            plan.failCutBackOnce();
+                        error = raised([&] { writePerson(f1, person); });
+                        fired = plan.fired();
+                    }
+                    if (!fired) {  // got through untouched
+                        EXPECT_GT(n, 1) << "Write made no such call";
+                        EXPECT_EQ(error, QString());
+                        EXPECT_EQ(readBytes("f1.txt"), after);
+                        break;
+                    }
+                    EXPECT_EQ(error, message(s.call, s.fault));
+                    EXPECT_EQ(readBytes("f1.txt"), before);
+                    // The fault gone, the next Write works.
+                    EXPECT_EQ(raised([&] { writePerson(f1, person); }), QString());
+                    EXPECT_EQ(readBytes("f1.txt"), after);
+                    ASSERT_LT(n, 20);
+                }
+            }
+        }
+    }
+}
+
+// Every call of Write failing in turn, whatever it is: the whole person or
+// nothing reaches the file, and a refused lock is no error.
+TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
+{
+    const QByteArray before = textOf(personLines(0));
+    const auto person = personLines(1);
+    for (const Call call : {Call::Open, Call::Close, Call::Stat, Call::Lock, Call::Write, Call::Sync}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << "call kind " << int(call) << ", number " << n);
+            writeBytes("f1.txt", before);
+            f1.append();  // so that Write closes it first
+            QString error;
+            bool fired;
+            {
+                Plan plan(call, n, Fault::Failing);
+                error = raised([&] { writePerson(f1, person); });
+                fired = plan.fired();
+            }
+            if (!fired)
+                break;
+            EXPECT_EQ(readBytes("f1.txt"), error.isEmpty() ? before + textOf(person) : before);
+            if (call == Call::Lock) {
+                EXPECT_EQ(error, QString());  // as on a file system without locks
+            }
+            ASSERT_LT(n, 20);
+        }
+    }
+}
+
+// Create typed file over enough persons for several writes, each failing in
+// turn: the typed file ends with its last whole record, the records are the
+// first persons of the text file, the text file is untouched.
+TEST_F(FaultsTest, ConversionLeavesWholeRecordsOfTheFirstPersons)
+{
+    QByteArray text, records;
+    for (int i = 0; i < 1500; ++i) {
+        text += textOf(personLines(i));
+        records += recordOf(personLines(i));
+    }
+    const QByteArray old = records.left(5 * 108);
+    writeBytes("f1.txt", text);
+    const Sweep sweeps[] = {
+        {Call::Write, Fault::ShortThenFull}, {Call::Write, Fault::Full}, {Call::Write, Fault::Failing},
+        {Call::Truncate, Fault::Failing},    {Call::Read, Fault::Failing},
+    };
+    int cutBack = 0;
+    for (const Sweep &s : sweeps) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << name(s.fault) << " at call " << n << " of kind " << int(s.call));
+            writeBytes("f2.txt", old);
+            f2.reset();
+            QString error;
+            bool fired;
+            {
+                Plan plan(s.call, n, s.fault);
+                error = raised([&] { create_tip_file(f1, f2); });
+                fired = plan.fired();
+            }
+            const QByteArray now = readBytes("f2.txt");
+            EXPECT_EQ(readBytes("f1.txt"), text);
+            if (!fired) {
+                EXPECT_GT(n, 1) << "the conversion made no such call";
+                EXPECT_EQ(error, QString());
+                EXPECT_EQ(now, records);
+                break;
+            }
+            EXPECT_EQ(error, message(s.call, s.fault));
+            if (s.call == Call::Truncate && n == 1) {
+                // Emptying failed: the old file stays and the typed file is closed.
+                EXPECT_EQ(now, old);
+                EXPECT_FALSE(f2.isOpen());
+            } else {
+                EXPECT_EQ(now.size() % 108, 0) << now.size();
+                EXPECT_EQ(now, records.left(now.size()));
+                EXPECT_TRUE(f2.isOpen());
+                cutBack += s.fault == Fault::ShortThenFull;
+            }
+            // The fault gone, the next conversion rebuilds the file whole.
+            EXPECT_EQ(raised([&] { create_tip_file(f1, f2); }), QString());
+            EXPECT_EQ(readBytes("f2.txt"), records);
+            ASSERT_LT(n, 40);
+        }
+    }
+    EXPECT_GE(cutBack, 2);  // the short writes did tear records that had to go
+}
+
+// Load test data with its reads failing: the failed load uses no record and
+// moves nothing, so the next load gives the record it would have given.
+TEST_F(FaultsTest, FailedLoadSkipsNoRecord)
+{
+    QByteArray file;
+    for (int i = 0; i < 3; ++i)
+        file += recordOf(personLines(i));
+    writeBytes("f2.txt", file);
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        f2.reset();
+        QByteArray loaded;
+        QStringList errors;
+        bool fired;
+        {
+            Plan plan(Call::Read, n, Fault::Failing);
+            for (int load = 0; load < 4; ++load) {
+                try {
+                    const Tzapis::Bytes b = readZapis(f2).toBytes();
+                    loaded += QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+                } catch (const rtl::InOutError &e) {
+                    errors << e.message();
+                }
+            }
+            fired = plan.fired();
+        }
+        EXPECT_EQ(loaded, file);
+        if (!fired)
+            break;
+        EXPECT_EQ(errors, (QStringList{"I/O error 30"}));
+        ASSERT_LT(n, 10);
+    }
+}
+
+// A FIFO or a socket in a person file's place is refused at once, where
+// opening it would wait for a writer for ever; devices open as before.
+TEST_F(FaultsTest, FifoAndSocketAreRefusedDevicesAreNot)
+{
+    ASSERT_EQ(::mkfifo("f1.txt", 0644), 0);
+    ASSERT_EQ(::mkfifo("f2.txt", 0644), 0);
+    EXPECT_EQ(ioCode([&] { f1.reset(); }), ENXIO);
+    EXPECT_EQ(ioCode([&] { f1.append(); }), ENXIO);
+    EXPECT_EQ(ioCode([&] { f2.reset(); }), ENXIO);
+    EXPECT_EQ(ioCode([&] { writePerson(f1, personLines(0)); }), ENXIO);
+    EXPECT_EQ(rtl::InOutError(ENXIO).message(), "I/O error 6");
+    ASSERT_TRUE(QFile::remove("f1.txt"));
+    writeBytes("f1.txt", textOf(personLines(0)));
+    EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), ENXIO);
+    EXPECT_FALSE(f2.isOpen());
+    EXPECT_FALSE(QFileInfo("f2.txt").isFile());
+
+    ASSERT_TRUE(QFile::remove("f2.txt"));
+    ASSERT_EQ(::symlink("/dev/null", "f2.txt"), 0);
+    EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), 0);  // written away, as before
+    ASSERT_TRUE(QFile::remove("f1.txt"));
+    ASSERT_EQ(::symlink("/dev/null", "f1.txt"), 0);
+    EXPECT_EQ(ioCode([&] { writePerson(f1, personLines(0)); }), 0);
+}
+
+// f2.txt a second name of f1.txt: the conversion takes both locks in one
+// process and must not wait for itself.
+TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
+{
+    writeBytes("f1.txt", textOf(personLines(0)));
+    ASSERT_EQ(::symlink("f1.txt", "f2.txt"), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(10);
+        rtl::TextFile t;
+        rtl::RecordFile r(Tzapis::size);
+        t.assign("f1.txt");
+        r.assign("f2.txt");
+        try {
+            create_tip_file(t, r);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the conversion waited for itself";
+}
