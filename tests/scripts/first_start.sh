@@ -42,15 +42,6 @@ start() {
 }
 no_box() { [ -z "$(box)" ] || fail "an error box is open: $1"; }
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.5; }
-close_window() {
-  python3 "$here/x11.py" close "$wid"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
-  local rc=0
-  wait "$pid" || rc=$?
-  pid=""
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
-}
 same() { cmp -s "$1" "$2" || fail "$3"; }
 
 # From a terminal the program works on the files of the current folder: in
@@ -68,6 +59,7 @@ start "$HOME" "$launcher"
 no_box "at the first start"
 same "$samples/f1.txt" "$folder/f1.txt" "f1.txt was not seeded from the samples"
 same "$samples/f2.txt" "$folder/f2.txt" "f2.txt was not seeded from the samples"
+[ "$(stat -c %a "$folder")" = 700 ] || fail "the launcher's folder is $(stat -c %a "$folder"), not its owner's alone"
 import -window root "$artifacts/first-start.png"
 click $BUTTON12
 no_box "after Load test data"
