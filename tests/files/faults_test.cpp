@@ -4,7 +4,7 @@
 // is the one the user should read, and the next action works.
 
 #include "files/unit4.h"
-#include "rtl/syscalls.h"
+#include "fault_plan.h"
 #include "workdir.h"
 
 #include <QFileInfo>
@@ -13,71 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <vector>
 
 namespace {
-
-using rtl::sys::Call;
-
-enum class Fault {
-    ShortThenFull,  // the call writes part of what it was given, then the disk is full
-    Full,           // ENOSPC from this call on
-    Failing,        // EIO once: a device that failed this one call
-};
-
-const char *name(Fault f)
-{
-    switch (f) {
-    case Fault::ShortThenFull: return "short write, then full";
-    case Fault::Full: return "disk full";
-    case Fault::Failing: return "EIO";
-    }
-    return "?";
-}
-
-// Fails the nth call of one kind, counted from 1, and what the fault makes
-// of the calls after it.
-class Plan : public rtl::sys::Faults {
-public:
-    Plan(Call call, int nth, Fault fault) : call_(call), nth_(nth), fault_(fault) { rtl::sys::setFaults(this); }
-    ~Plan() override { rtl::sys::setFaults(nullptr); }
-    Plan(const Plan &) = delete;
-    Plan &operator=(const Plan &) = delete;
-
-    // Also fail the first cut-back after the fault, once.
-    void failCutBackOnce() { failCutBack_ = true; }
-
-    int before(Call call, std::size_t &size) override
-    {
-        if (call == Call::Truncate && fired_ && failCutBack_) {
-            failCutBack_ = false;
-            return EIO;
-        }
-        if (call != call_)
-            return 0;
-        ++seen_;
-        if (fired_)
-            return fault_ == Fault::Failing ? 0 : ENOSPC;
-        if (seen_ < nth_)
-            return 0;
-        fired_ = true;
-        if (fault_ == Fault::ShortThenFull && call == Call::Write && size > 1) {
-            size = std::min(size - 1, size / 2 + 7);  // rarely a whole record
-            return 0;
-        }
-        return fault_ == Fault::Failing ? EIO : ENOSPC;
-    }
-    bool fired() const { return fired_; }
-
-private:
-    Call call_;
-    int nth_;
-    Fault fault_;
-    int seen_ = 0;
-    bool fired_ = false;
-    bool failCutBack_ = false;
-};
 
 // The message the error box shows for a fault of a call.
 QString message(Call call, Fault fault)
@@ -331,6 +273,16 @@ TEST_F(FaultsTest, FifoAndSocketAreRefusedDevicesAreNot)
     EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), ENXIO);
     EXPECT_FALSE(f2.isOpen());
     EXPECT_FALSE(QFileInfo("f2.txt").isFile());
+
+    ASSERT_TRUE(QFile::remove("f2.txt"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "f2.txt");
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    EXPECT_EQ(ioCode([&] { f2.reset(); }), ENXIO);
+    EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), ENXIO);
+    ::close(sock);
 
     ASSERT_TRUE(QFile::remove("f2.txt"));
     ASSERT_EQ(::symlink("/dev/null", "f2.txt"), 0);

@@ -1,9 +1,11 @@
 // Write to text file, Create typed file and Load test data through the real
 // buttons, and the opening of both person files when the window is made.
 
+#include "files/fault_plan.h"
 #include "window_fixture.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,4 +197,71 @@ TEST_F(FileActionsTest, AFullDiskIsReportedAndTheWindowGoesOn)
     press(form->Button2);
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_EQ(form->Kol, 1);
+}
+
+// The disk fills in the middle of a person: Write takes the part back out,
+// Create typed file keeps only whole records; both tell "Disk full".
+TEST_F(FileActionsTest, ADiskThatFillsMidWayLeavesNoHalfPersonOrRecord)
+{
+    enter({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+    press(form->Button3);
+    for (int i = 0; i < 700; ++i)  // more records than one write takes
+        press(form->Button3);
+    const QByteArray text = readFile("f1.txt");
+    {
+        Plan plan(Call::Write, 1, Fault::ShortThenFull);
+        press(form->Button3);
+        press(form->Button11);
+    }
+    EXPECT_EQ(boxes.errors, (QStringList{diskFull, diskFull}));
+    EXPECT_EQ(readFile("f1.txt"), text);
+    EXPECT_EQ(readFile("f2.txt"), QByteArray());  // the disk still full: not one record
+
+    {
+        Plan plan(Call::Write, 2, Fault::ShortThenFull);
+        press(form->Button11);
+    }
+    const QByteArray records = readFile("f2.txt");
+    EXPECT_GT(records.size(), 0);
+    EXPECT_EQ(records.size() % 108, 0);
+    EXPECT_EQ(records, ivanovRecord.repeated(records.size() / 108));
+
+    boxes.forget();
+    press(form->Button3);
+    press(form->Button11);
+    EXPECT_TRUE(boxes.errors.isEmpty());
+    EXPECT_EQ(readFile("f1.txt"), text + ivanovLines);
+    EXPECT_EQ(readFile("f2.txt"), ivanovRecord.repeated(702));
+}
+
+// A FIFO in a person file's place would keep open() waiting for a writer
+// for ever, with no window: it is an I/O error at once, at start and after.
+class FifoTest : public WindowTest {
+protected:
+    void prepareFiles() override
+    {
+        ASSERT_EQ(::mkfifo("f1.txt", 0644), 0);
+        writeFile("f2.txt", ivanovRecord);
+    }
+};
+
+TEST_F(FifoTest, IsAnErrorAtStartAndInEveryAction)
+{
+    const QString fifo = QStringLiteral("I/O error 6");
+    EXPECT_EQ(boxes.errors, QStringList{fifo});
+    EXPECT_TRUE(form->isVisible());
+    boxes.forget();
+    press(form->Button3);
+    press(form->Button11);
+    press(form->Button12);  // f2.txt was never opened
+    EXPECT_EQ(boxes.errors, (QStringList{fifo, fifo, notOpen}));
+
+    // The typed file a FIFO as well: the conversion refuses it too.
+    ASSERT_TRUE(QFile::remove("f1.txt"));
+    writeFile("f1.txt", ivanovLines);
+    ASSERT_TRUE(QFile::remove("f2.txt"));
+    ASSERT_EQ(::mkfifo("f2.txt", 0644), 0);
+    boxes.forget();
+    press(form->Button11);
+    EXPECT_EQ(boxes.errors, QStringList{fifo});
 }
