@@ -1,4 +1,5 @@
-// Converting a text file of a million persons into the typed file.
+// Converting a text file of a million persons into the typed file, and
+// writing one person to the text file.
 #include "files/unit4.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +41,8 @@ qint64 writeMillionPersons()
     return f.size();
 }
 
-void BM_CreateTipFile(benchmark::State &state)
+// Makes the current folder one holding the million persons, once; their size.
+qint64 millionPersonsHere()
 {
     static QTemporaryDir dir;
     static const qint64 size = [] {
@@ -47,6 +51,12 @@ void BM_CreateTipFile(benchmark::State &state)
         QFile(QStringLiteral("f2.txt")).open(QIODevice::WriteOnly);
         return writeMillionPersons();
     }();
+    return size;
+}
+
+void BM_CreateTipFile(benchmark::State &state)
+{
+    const qint64 size = millionPersonsHere();
 
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
@@ -62,5 +72,58 @@ void BM_CreateTipFile(benchmark::State &state)
 }
 // Wall time: the writing of the records belongs to the cost.
 BENCHMARK(BM_CreateTipFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The conversion followed by what syncing the typed file would add.
+void BM_CreateTipFileSynced(benchmark::State &state)
+{
+    millionPersonsHere();
+    rtl::TextFile f1;
+    rtl::RecordFile f2(Tzapis::size);
+    f1.assign(QStringLiteral("f1.txt"));
+    f2.assign(QStringLiteral("f2.txt"));
+    for (auto _ : state) {
+        create_tip_file(f1, f2);
+        f2.flush();
+        const int fd = ::open("f2.txt", O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::fdatasync(fd) != 0)
+            state.SkipWithError("fdatasync");
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_CreateTipFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Овен"),
+                                    QStringLiteral("1985"),   QStringLiteral("3"),    QStringLiteral("21")};
+
+// Write to text file: locked, whole, and on the disk before it returns.
+void BM_WritePerson(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QFile(dir.filePath(QStringLiteral("f1.txt"))).open(QIODevice::WriteOnly))
+        std::abort();
+    rtl::TextFile f1;
+    f1.assign(dir.filePath(QStringLiteral("f1.txt")));
+    for (auto _ : state)
+        writePerson(f1, ivanov);
+}
+BENCHMARK(BM_WritePerson)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same person handed to the system only, unlocked: what Write did before
+// it synced, for comparison.
+void BM_WritePersonUnsynced(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QFile(dir.filePath(QStringLiteral("f1.txt"))).open(QIODevice::WriteOnly))
+        std::abort();
+    rtl::TextFile f1;
+    f1.assign(dir.filePath(QStringLiteral("f1.txt")));
+    for (auto _ : state) {
+        f1.append();
+        for (const QString &line : ivanov)
+            f1.writeLine(line);
+        f1.flush();
+    }
+}
+BENCHMARK(BM_WritePersonUnsynced)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
