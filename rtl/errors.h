@@ -53,10 +53,9 @@ constexpr int ReadBeyondEof = 100;
 constexpr int DiskFull = 101;
 constexpr int FileNotOpen = 103;
 constexpr int InvalidNumericInput = 106;
-// A device that failed a write or a read (EIO), under the numbers the
-// system the codes come from gives them.
-constexpr int WriteFault = 29;
-constexpr int ReadFault = 30;
+// A device that failed a read or a write (EIO, whose own number is that of
+// AccessDenied), under the number of the system the codes come from.
+constexpr int DeviceFault = 1117;
 }  // namespace io
 
 // The message shown for an I/O error code.

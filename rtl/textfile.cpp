@@ -124,9 +124,7 @@ int ioErrorCode(int errnoValue, bool writing) noexcept
     case EFBIG:
         return writing ? io::DiskFull : errnoValue;
     case EIO:
-        // Its number is that of "File access denied": told apart as the
-        // failing device it is.
-        return writing ? io::WriteFault : io::ReadFault;
+        return io::DeviceFault;
     default:
         return errnoValue;
     }
@@ -443,10 +441,11 @@ void RecordFile::flush()
         std::vector<unsigned char> &records;
         ~Drop() { records.clear(); }
     } drop{pending_};
+    // ESPIPE: a device without positions, which has nothing to cut back.
     const off_t at = sys::lseek(fd_, 0, SEEK_CUR);
-    if (at < 0)
+    if (at < 0 && errno != ESPIPE)
         failErrno(false);
-    const std::int64_t before = sizeOf(fd_);
+    const std::int64_t before = at < 0 ? 0 : sizeOf(fd_);
     std::size_t written = 0;
     const int err = writeAll(fd_, pending_.data(), pending_.size(), &written);
     if (err == 0)
@@ -455,7 +454,7 @@ void RecordFile::flush()
     // last whole record. Bytes written over older ones cannot be taken back.
     const std::int64_t end = at + std::int64_t(written);
     const std::int64_t whole = std::max(before, at + std::int64_t(written / recordSize_ * recordSize_));
-    if (end > whole && cutBack(fd_, whole))
+    if (at >= 0 && end > whole && cutBack(fd_, whole))
         sys::lseek(fd_, off_t(whole), SEEK_SET);
     fail(ioErrorCode(err, true));
 }

@@ -26,9 +26,7 @@ QString message(Call call, Fault fault)
 {
     if (fault != Fault::Failing && (call == Call::Write || call == Call::Sync))
         return QStringLiteral("Disk full");
-    if (call == Call::Read || call == Call::Stat || call == Call::Seek || call == Call::Open)
-        return QStringLiteral("I/O error 30");
-    return QStringLiteral("I/O error 29");
+    return QStringLiteral("I/O error 1117");
 }
 
 std::array<QString, 6> personLines(int i, int surnameLength = 0)
@@ -252,7 +250,7 @@ TEST_F(FaultsTest, FailedLoadSkipsNoRecord)
         EXPECT_EQ(loaded, file);
         if (!fired)
             break;
-        EXPECT_EQ(errors, (QStringList{"I/O error 30"}));
+        EXPECT_EQ(errors, (QStringList{"I/O error 1117"}));
         ASSERT_LT(n, 10);
     }
 }

@@ -148,8 +148,8 @@ TEST(IoErrorCode, OperatingSystemErrorsMapToTheUsersCodes)
         {ENOENT, false, 2}, {ENOTDIR, false, 2}, {EACCES, false, 5}, {EPERM, true, 5},
         {EROFS, true, 5},   {ENOSPC, true, 101}, {EDQUOT, true, 101}, {EFBIG, true, 101},
         {ENOSPC, false, ENOSPC}, {EISDIR, false, 21}, {EBUSY, false, EBUSY},
-        // EIO is 5, the number of "File access denied": a failing disk is told as such.
-        {EIO, true, 29}, {EIO, false, 30},
+        // EIO is 5, the number of "File access denied": a failing disk is told apart.
+        {EIO, true, 1117}, {EIO, false, 1117},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rtl::ioErrorCode(c.err, c.writing), c.code) << c.err << " " << c.writing;
