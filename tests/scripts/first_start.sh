@@ -27,8 +27,8 @@ cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$home"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
 
-# Client-area centres of Write to text file and Load test data.
-BUTTON3="418 276"; BUTTON12="418 339"
+# Client-area centre of Load test data (the others are in window.sh).
+BUTTON12="418 339"
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 # The boxes are captioned with the application title, the window "Проект".
