@@ -38,25 +38,10 @@ std::array<QString, 6> personLines(int i, int surnameLength = 0)
             QString::number(1 + i % 12), QString::number(1 + i % 28)};
 }
 
-QByteArray textOf(const std::array<QString, 6> &lines)
+// The record's bytes, as the typed file holds them.
+QByteArray recordBytes(const std::array<QString, 6> &lines)
 {
-    QByteArray out;
-    for (const QString &line : lines)
-        out += rtl::toCp1251(line) + "\r\n";
-    return out;
-}
-
-// What the conversion makes of those lines.
-QByteArray recordOf(const std::array<QString, 6> &lines)
-{
-    Tzapis z;
-    z.famil.assign(lines[0]);
-    z.name.assign(lines[1]);
-    z.znak.assign(lines[2]);
-    z.god = lines[3].toInt();
-    z.mesac = lines[4].toInt();
-    z.date = lines[5].toInt();
-    const Tzapis::Bytes b = z.toBytes();
+    const Tzapis::Bytes b = recordOf(lines);
     return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
 }
 
@@ -78,17 +63,7 @@ struct Sweep {
 
 }  // namespace
 
-class FaultsTest : public WorkDir {
-protected:
-    rtl::TextFile f1;
-    rtl::RecordFile f2{Tzapis::size};
-    void SetUp() override
-    {
-        WorkDir::SetUp();
-        f1.assign("f1.txt");
-        f2.assign("f2.txt");
-    }
-};
+using FaultsTest = PersonFiles;
 
 // Write to text file: a person of one write and one long enough to take
 // several, each failing at its every write, sync and cut-back.
@@ -172,7 +147,7 @@ TEST_F(FaultsTest, ConversionLeavesWholeRecordsOfTheFirstPersons)
     QByteArray text, records;
     for (int i = 0; i < 1500; ++i) {
         text += textOf(personLines(i));
-        records += recordOf(personLines(i));
+        records += recordBytes(personLines(i));
     }
     const QByteArray old = records.left(5 * 108);
     writeBytes("f1.txt", text);
@@ -227,7 +202,7 @@ TEST_F(FaultsTest, FailedLoadSkipsNoRecord)
 {
     QByteArray file;
     for (int i = 0; i < 3; ++i)
-        file += recordOf(personLines(i));
+        file += recordBytes(personLines(i));
     writeBytes("f2.txt", file);
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);

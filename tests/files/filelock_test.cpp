@@ -31,7 +31,7 @@ bool freeForOthers(const char *name)
 
 }  // namespace
 
-class FileLockTest : public WorkDir {};
+using FileLockTest = PersonFiles;
 
 // The other window holds f1.txt while it writes; Write waits, then appends
 // after what the other wrote, and reports nothing.
@@ -51,13 +51,11 @@ TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
     }
     char x;
     ASSERT_EQ(::read(ready[0], &x, 1), 1);
-    rtl::TextFile f1;
-    f1.assign("f1.txt");
     EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(readBytes("f1.txt"), "other\r\n" + cp("Иванов\r\nИван\r\nОвен\r\n1985\r\n3\r\n21\r\n"));
+    EXPECT_EQ(readBytes("f1.txt"), "other\r\n" + textOf(ivanov));
     ::close(ready[0]);
     ::close(ready[1]);
 }
@@ -67,10 +65,6 @@ TEST_F(FileLockTest, EveryActionLetsGoOfItsLocksHoweverItEnds)
 {
     writeBytes("f1.txt", "");
     writeBytes("f2.txt", "");
-    rtl::TextFile f1;
-    rtl::RecordFile f2(Tzapis::size);
-    f1.assign("f1.txt");
-    f2.assign("f2.txt");
     f2.reset();
     for (const bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "failing" : "succeeding");

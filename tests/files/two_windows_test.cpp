@@ -47,29 +47,12 @@ std::array<QString, 6> personLines(int i)
             QString::number(1 + 7 * i % 28)};
 }
 
-QByteArray personText(int i)
-{
-    QByteArray text;
-    for (const QString &line : personLines(i))
-        text += rtl::toCp1251(line) + "\r\n";
-    return text;
-}
-
 const std::vector<Tzapis::Bytes> &expectedRecords()
 {
     static const std::vector<Tzapis::Bytes> records = [] {
         std::vector<Tzapis::Bytes> out;
-        for (int i = 0; i < total; ++i) {
-            const std::array<QString, 6> l = personLines(i);
-            Tzapis z;
-            z.famil.assign(l[0]);
-            z.name.assign(l[1]);
-            z.znak.assign(l[2]);
-            z.god = l[3].toInt();
-            z.mesac = l[4].toInt();
-            z.date = l[5].toInt();
-            out.push_back(z.toBytes());
-        }
+        for (int i = 0; i < total; ++i)
+            out.push_back(recordOf(personLines(i)));
         return out;
     }();
     return records;
@@ -505,7 +488,7 @@ protected:
             const qsizetype lineEnd = text.indexOf("\r\n", at);
             const qsizetype surnameEnd = lineEnd < 0 ? text.size() : lineEnd;
             const int i = numberInSurname(QByteArrayView(text).sliced(at, surnameEnd - at));
-            const QByteArray expected = i < 0 ? QByteArray() : personText(i);
+            const QByteArray expected = i < 0 ? QByteArray() : textOf(personLines(i));
             if (i < 0 || text.mid(at, expected.size()) != expected) {
                 ADD_FAILURE() << "no whole person at byte " << at << " of f1.txt: "
                               << rtl::fromCp1251(text.mid(at, 80)).toStdString();

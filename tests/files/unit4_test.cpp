@@ -57,7 +57,7 @@ const Person petrova = person("Петрова", "Анна", "Рак", 1990, 7, 1
 
 }  // namespace
 
-class Conversion : public WorkDir {
+class Conversion : public PersonFiles {
 protected:
     // Converts f1 as the window does: both files bound and open first.
     int convert(const QByteArray &text)
@@ -68,15 +68,6 @@ protected:
         f1.reset();
         f2.reset();
         return ioCode([&] { create_tip_file(f1, f2); });
-    }
-
-    rtl::TextFile f1;
-    rtl::RecordFile f2{Tzapis::size};
-    void SetUp() override
-    {
-        WorkDir::SetUp();
-        f1.assign("f1.txt");
-        f2.assign("f2.txt");
     }
 };
 

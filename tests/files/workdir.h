@@ -2,6 +2,7 @@
 // Each file test runs in a fresh temporary working directory, since the
 // files are looked up relative to the current directory at every opening.
 
+#include "files/unit4.h"
 #include "rtl/cp1251.h"
 #include "rtl/errors.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -35,6 +37,42 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Both person files bound to their names, as the window binds them.
+class PersonFiles : public WorkDir {
+protected:
+    void SetUp() override
+    {
+        WorkDir::SetUp();
+        f1.assign("f1.txt");
+        f2.assign("f2.txt");
+    }
+
+    rtl::TextFile f1;
+    rtl::RecordFile f2{Tzapis::size};
+};
+
+// A person's six lines as Write to text file leaves them in the file.
+inline QByteArray textOf(const std::array<QString, 6> &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += rtl::toCp1251(line) + "\r\n";
+    return out;
+}
+
+// The record the conversion makes of a person's six lines (numbers in decimal).
+inline Tzapis::Bytes recordOf(const std::array<QString, 6> &lines)
+{
+    Tzapis z;
+    z.famil.assign(lines[0]);
+    z.name.assign(lines[1]);
+    z.znak.assign(lines[2]);
+    z.god = lines[3].toInt();
+    z.mesac = lines[4].toInt();
+    z.date = lines[5].toInt();
+    return z.toBytes();
+}
 
 // UTF-8 source text as the Windows-1251 bytes the files hold.
 inline QByteArray cp(const char *utf8) { return rtl::toCp1251(QString::fromUtf8(utf8)); }
