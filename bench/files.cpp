@@ -95,16 +95,24 @@ BENCHMARK(BM_CreateTipFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Овен"),
                                     QStringLiteral("1985"),   QStringLiteral("3"),    QStringLiteral("21")};
 
+// An empty text file in a folder of its own, bound.
+struct EmptyTextFile {
+    QTemporaryDir dir;
+    rtl::TextFile f1;
+    EmptyTextFile()
+    {
+        if (!dir.isValid() || !QFile(dir.filePath(QStringLiteral("f1.txt"))).open(QIODevice::WriteOnly))
+            std::abort();
+        f1.assign(dir.filePath(QStringLiteral("f1.txt")));
+    }
+};
+
 // Write to text file: locked, whole, and on the disk before it returns.
 void BM_WritePerson(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QFile(dir.filePath(QStringLiteral("f1.txt"))).open(QIODevice::WriteOnly))
-        std::abort();
-    rtl::TextFile f1;
-    f1.assign(dir.filePath(QStringLiteral("f1.txt")));
+    EmptyTextFile file;
     for (auto _ : state)
-        writePerson(f1, ivanov);
+        writePerson(file.f1, ivanov);
 }
 BENCHMARK(BM_WritePerson)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -112,16 +120,12 @@ BENCHMARK(BM_WritePerson)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // it synced, for comparison.
 void BM_WritePersonUnsynced(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QFile(dir.filePath(QStringLiteral("f1.txt"))).open(QIODevice::WriteOnly))
-        std::abort();
-    rtl::TextFile f1;
-    f1.assign(dir.filePath(QStringLiteral("f1.txt")));
+    EmptyTextFile file;
     for (auto _ : state) {
-        f1.append();
+        file.f1.append();
         for (const QString &line : ivanov)
-            f1.writeLine(line);
-        f1.flush();
+            file.f1.writeLine(line);
+        file.f1.flush();
     }
 }
 BENCHMARK(BM_WritePersonUnsynced)->Unit(benchmark::kMicrosecond)->UseRealTime();

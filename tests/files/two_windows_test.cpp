@@ -411,6 +411,25 @@ private:
 
 class TwoWindows : public WorkDir {
 protected:
+    void SetUp() override
+    {
+        WorkDir::SetUp();
+        ASSERT_NE(memory.get(), nullptr);
+    }
+
+    // Runs the appender and the checkers, tells what they saw, and checks
+    // that each of them ended well.
+    const Shared &runAll(bool locks)
+    {
+        Shared &s = *memory.get();
+        const Run r = run(s, locks);
+        report(locks ? "locks" : "no locks", s, r);
+        expectEndedWell(s, r);
+        return s;
+    }
+
+    SharedMemory memory;
+
     struct Run {
         std::vector<int> statuses;  // appender, then the checkers
         std::chrono::milliseconds took{};
@@ -543,12 +562,7 @@ protected:
 
 TEST_F(TwoWindows, AppendsAndConversionsNeverSeeHalfAPerson)
 {
-    SharedMemory memory;
-    ASSERT_NE(memory.get(), nullptr);
-    Shared &s = *memory.get();
-    const Run r = run(s, true);
-    report("locks", s, r);
-    expectEndedWell(s, r);
+    const Shared &s = runAll(true);
     for (int c = 0; c < checkerCount; ++c) {
         const CheckerStats &st = s.checkers[c];
         SCOPED_TRACE("checker " + std::to_string(c));
@@ -563,12 +577,7 @@ TEST_F(TwoWindows, AppendsAndConversionsNeverSeeHalfAPerson)
 
 TEST_F(TwoWindows, WithoutLocksTheCheckerSeesHalfAPerson)
 {
-    SharedMemory memory;
-    ASSERT_NE(memory.get(), nullptr);
-    Shared &s = *memory.get();
-    const Run r = run(s, false);
-    report("no locks", s, r);
-    expectEndedWell(s, r);
+    const Shared &s = runAll(false);
     // The appender spends most of its time with a person half written, and a
     // conversion then makes the half person its last record.
     int halves = 0, loaded = 0, shrank = 0;
