@@ -25,6 +25,11 @@ struct Tzapis {
     static Tzapis fromBytes(const Bytes &bytes) noexcept;
 };
 
+// The file actions. Each holds the locks it needs while it runs, so that
+// another program doing the same on the same files waits for it: a person
+// is appended alone, a conversion reads no person half written and rebuilds
+// the typed file while nobody else converts or reads a record from it.
+
 // Appends one person, its six lines, to the text file, opened anew for
 // appending. The person is in the file whole and on the disk when this
 // returns; when any step fails the file is cut back to where it ended, so
@@ -39,8 +44,3 @@ void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);
 
 // Reads the next record from the typed file; f2 has records of Tzapis::size.
 Tzapis readZapis(rtl::RecordFile &f2);
-
-// Each of these holds the locks it needs while it runs, so that another
-// program doing the same on the same files waits for it: a person is
-// appended alone, a conversion reads no person half written and rebuilds
-// the typed file while nobody else converts or reads a record from it.
