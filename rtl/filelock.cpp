@@ -3,7 +3,6 @@
 #include "rtl/syscalls.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -50,14 +49,8 @@ FileLock::FileLock(int fd, Kind kind) noexcept
     // A descriptor of our own on the same open file: the lock then lasts as
     // long as this object, whatever the file object does with its own.
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    int result = -1;
-    if (fd_ >= 0) {
-        do
-            result = sys::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH);
-        while (result != 0 && errno == EINTR);
-    }
     // No locks here (ENOLCK, EOPNOTSUPP ...): the action goes on without.
-    if (result != 0)
+    if (fd_ < 0 || sys::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH) != 0)
         release();
 }
 

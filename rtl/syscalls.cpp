@@ -36,15 +36,33 @@ Result failWith(int err) noexcept
     return Result(-1);
 }
 
+// Asks the plan, then makes the call, again while a signal interrupts it.
+template <typename Run>
+auto restarted(Call call, std::size_t &size, Run run) noexcept
+{
+    for (;;) {
+        if (const int err = planned(call, size))
+            return failWith<decltype(run())>(err);
+        const auto result = run();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+template <typename Run>
+auto restarted(Call call, Run run) noexcept
+{
+    std::size_t none = 0;
+    return restarted(call, none, run);
+}
+
 }  // namespace
 
 void setFaults(Faults *f) noexcept { faults = f; }
 
 int open(const char *path, int flags, mode_t mode) noexcept
 {
-    if (const int err = planned(Call::Open))
-        return failWith<int>(err);
-    return ::open(path, flags, mode);
+    return restarted(Call::Open, [&] { return ::open(path, flags, mode); });
 }
 
 int close(int fd) noexcept
@@ -58,16 +76,12 @@ int close(int fd) noexcept
 
 ssize_t read(int fd, void *buffer, std::size_t size) noexcept
 {
-    if (const int err = planned(Call::Read, size))
-        return failWith<ssize_t>(err);
-    return ::read(fd, buffer, size);
+    return restarted(Call::Read, size, [&] { return ::read(fd, buffer, size); });
 }
 
 ssize_t write(int fd, const void *data, std::size_t size) noexcept
 {
-    if (const int err = planned(Call::Write, size))
-        return failWith<ssize_t>(err);
-    return ::write(fd, data, size);
+    return restarted(Call::Write, size, [&] { return ::write(fd, data, size); });
 }
 
 off_t lseek(int fd, off_t offset, int whence) noexcept
@@ -86,23 +100,17 @@ int fstat(int fd, struct stat *st) noexcept
 
 int ftruncate(int fd, off_t length) noexcept
 {
-    if (const int err = planned(Call::Truncate))
-        return failWith<int>(err);
-    return ::ftruncate(fd, length);
+    return restarted(Call::Truncate, [&] { return ::ftruncate(fd, length); });
 }
 
 int fdatasync(int fd) noexcept
 {
-    if (const int err = planned(Call::Sync))
-        return failWith<int>(err);
-    return ::fdatasync(fd);
+    return restarted(Call::Sync, [&] { return ::fdatasync(fd); });
 }
 
 int flock(int fd, int operation) noexcept
 {
-    if (const int err = planned(Call::Lock))
-        return failWith<int>(err);
-    return ::flock(fd, operation);
+    return restarted(Call::Lock, [&] { return ::flock(fd, operation); });
 }
 
 }  // namespace rtl::sys

@@ -23,7 +23,9 @@ public:
 // For tests; nullptr, the default, lets every call run.
 void setFaults(Faults *faults) noexcept;
 
-// The calls themselves, with the system's own arguments and results.
+// The calls themselves, with the system's own arguments and results. A call
+// that a signal interrupted (EINTR) is made again; close is not, since the
+// descriptor is gone either way.
 int open(const char *path, int flags, mode_t mode) noexcept;
 int close(int fd) noexcept;
 ssize_t read(int fd, void *buffer, std::size_t size) noexcept;

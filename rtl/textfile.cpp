@@ -32,10 +32,7 @@ constexpr int CtrlZ = 0x1A;
 int openOrFail(const QString &name, int flags)
 {
     const QByteArray path = QFile::encodeName(name);
-    int fd;
-    do
-        fd = sys::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         failErrno(false);
     struct stat st {};
@@ -65,8 +62,6 @@ int writeAll(int fd, const void *data, std::size_t size, std::size_t *written = 
     while (done < size) {
         const ssize_t n = sys::write(fd, p + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             err = errno;
             break;
         }
@@ -93,11 +88,7 @@ std::int64_t sizeOf(int fd)
 // Sets the file's length; 0, or the errno of the refusal.
 int truncateTo(int fd, std::int64_t length) noexcept
 {
-    int result;
-    do
-        result = sys::ftruncate(fd, off_t(length));
-    while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    return sys::ftruncate(fd, off_t(length)) == 0 ? 0 : errno;
 }
 
 // Takes back what a failed write added; false when the system refused.
@@ -182,12 +173,8 @@ void TextFile::sync()
     if (mode_ != Mode::Appending)
         return;
     writeOut();
-    int result;
-    do
-        result = sys::fdatasync(fd_);
-    while (result != 0 && errno == EINTR);
     // EINVAL: a device that keeps nothing to sync.
-    if (result != 0 && errno != EINVAL)
+    if (sys::fdatasync(fd_) != 0 && errno != EINVAL)
         failErrno(true);
 }
 
@@ -248,10 +235,7 @@ bool TextFile::fill()
 {
     if (atEnd_)
         return false;
-    ssize_t n;
-    do
-        n = sys::read(fd_, buffer_.data(), buffer_.size());
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = sys::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0)
         failErrno(false);
     pos_ = 0;
@@ -482,11 +466,8 @@ void RecordFile::read(unsigned char *record)
     std::size_t got = 0;
     while (got < recordSize_) {
         const ssize_t n = sys::read(fd_, record + got, recordSize_ - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0)
             failErrno(false);
-        }
         if (n == 0)
             break;
         got += std::size_t(n);
