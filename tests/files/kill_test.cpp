@@ -346,7 +346,8 @@ TEST_F(KillTest, WriteLeavesNoPartOfAPerson)
 
 // Create typed file over persons enough for three batches of records and
 // two reads of the text file: f2.txt is the old file while it was not
-// emptied, then the first records of the new one, each whole.
+// emptied, then the first records of the new one, each whole and nothing
+// of the old file after them.
 TEST_F(KillTest, ConversionLeavesTheOldFileOrWholeRecordsOfTheFirstPersons)
 {
     const int persons = 1500;
@@ -357,7 +358,8 @@ TEST_F(KillTest, ConversionLeavesTheOldFileOrWholeRecordsOfTheFirstPersons)
     ASSERT_EQ(records.right(qsizetype(Tzapis::size)),
               QByteArrayView(reinterpret_cast<const char *>(recordOf(personLines(persons - 1)).data()),
                              qsizetype(Tzapis::size)));
-    const QByteArray old = convertedAlone(textOfPersons(5000, 5010));
+    // Longer than a batch: written over in place, it would show through.
+    const QByteArray old = convertedAlone(textOfPersons(5000, 5700));
     const auto convert = [](rtl::TextFile &f1, rtl::RecordFile &f2) { create_tip_file(f1, f2); };
     const auto sweep = [&](Death how) {
         for (int n = 1;; ++n) {
