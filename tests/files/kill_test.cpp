@@ -308,7 +308,9 @@ const Death deaths[] = {Death::Exit, Death::Kill};
 }  // namespace
 
 // Write to text file: the person is in f1.txt whole or not at all, and
-// whole once the sync ran.
+// whole once the sync ran. A kill inside the write call itself is not swept
+// here: the kernel can end such a write short at a page boundary, and no
+// action takes back the part of a person it leaves.
 TEST_F(KillTest, WriteLeavesNoPartOfAPerson)
 {
     const QByteArray before = textOfPersons(0, 3);
