@@ -1,6 +1,7 @@
 #pragma once
 // The record of the typed person file and the conversion into it.
 
+#include "rtl/recordfile.h"
 #include "rtl/shortstring.h"
 #include "rtl/textfile.h"
 

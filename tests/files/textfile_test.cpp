@@ -1,3 +1,4 @@
+#include "rtl/fileio.h"
 #include "rtl/textfile.h"
 #include "workdir.h"
 
