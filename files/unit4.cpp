@@ -99,7 +99,8 @@ void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
 {
     f1.reset();
     const rtl::FileLock reading = f1.lock(rtl::FileLock::Shared);
-    const rtl::FileLock writing = f2.rewrite();
+    // f2.txt that leads to f1.txt is refused before it is emptied.
+    const rtl::FileLock writing = f2.rewrite(f1.id());
     try {
         while (!f1.eof()) {
             Tzapis z;

@@ -36,7 +36,7 @@ void failIo(int code) { throw InOutError(code); }
 
 void failErrno(bool writing) { failIo(ioErrorCode(errno, writing)); }
 
-int openOrFail(const QString &name, int flags)
+int openOrFail(const QString &name, int flags, FileId *id)
 {
     const QByteArray path = QFile::encodeName(name);
     const int fd = sys::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -56,6 +56,8 @@ int openOrFail(const QString &name, int flags)
         sys::close(fd);
         failIo(ioErrorCode(err, false));
     }
+    if (id)
+        *id = FileId{st.st_dev, st.st_ino};
     return fd;
 }
 

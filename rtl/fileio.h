@@ -3,6 +3,8 @@
 // whole, cutting back and the I/O error codes of system errors. Internal to
 // the runtime layer; every system call goes through rtl/syscalls.h.
 
+#include "rtl/fileid.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,8 @@ int ioErrorCode(int errnoValue, bool writing) noexcept;
 // Opens without waiting: a FIFO would otherwise stop the program inside
 // open until some other program opened its far end. Only regular files and
 // devices are person files; a directory or a FIFO is refused at once.
-int openOrFail(const QString &name, int flags);
+// id, when given, receives which file was opened.
+int openOrFail(const QString &name, int flags, FileId *id = nullptr);
 
 // Writes everything or returns the errno that stopped it (0 on success);
 // written tells how many bytes reached the file either way.

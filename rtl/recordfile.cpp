@@ -30,10 +30,31 @@ void RecordFile::open(int flags)
 
 void RecordFile::reset() { open(O_RDWR); }
 
-FileLock RecordFile::rewrite()
+FileLock RecordFile::rewrite(std::optional<FileId> source)
 {
+    // Opened before the old file is closed, and told apart by what it is
+    // rather than by its name: the file checked is the file emptied.
+    FileId opened;
+    int fd;
+    try {
+        fd = openOrFail(name_, O_RDWR | O_CREAT, &opened);
+    } catch (...) {
+        close();  // a failed opening leaves no file open, as reset does
+        throw;
+    }
+    if (source && opened == *source) {
+        sys::close(fd);
+        failIo(io::SharingViolation);
+    }
+    try {
+        close();
+    } catch (...) {
+        sys::close(fd);
+        throw;
+    }
+    fd_ = fd;
+    pending_.reserve(pendingLimit_);
     // Emptied only once locked: nobody loading a record sees it half-made.
-    open(O_RDWR | O_CREAT);
     FileLock locked(fd_, FileLock::Exclusive);
     const int err = truncateTo(fd_, 0);
     // EINVAL: a device, with nothing to empty.

@@ -2,11 +2,13 @@
 // A file of fixed-size records. Every failing step raises rtl::InOutError
 // with its code.
 
+#include "rtl/fileid.h"
 #include "rtl/filelock.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace rtl {
@@ -25,8 +27,11 @@ public:
     void reset();
     // Creates or empties the file, position record 0 (closing it first).
     // The file is locked for writing before it is emptied, and the lock is
-    // handed back: nobody waiting for it sees the file half made.
-    [[nodiscard]] FileLock rewrite();
+    // handed back: nobody waiting for it sees the file half made. When the
+    // name leads to source, the file the records are made from (a link to
+    // it, a bind mount), that file would be emptied: nothing is written,
+    // this file stays as it was, open or closed, and the error is 32.
+    [[nodiscard]] FileLock rewrite(std::optional<FileId> source = std::nullopt);
     // Writes waiting records and closes; closed even when writing fails.
     void close();
     // Writes waiting records; a record that cannot be written whole is 101

@@ -30,7 +30,7 @@ void TextFile::assign(const QString &fileName) { name_ = fileName; }
 void TextFile::reset()
 {
     close();
-    fd_ = openOrFail(name_, O_RDONLY);
+    fd_ = openOrFail(name_, O_RDONLY, &id_);
     buffer_.resize(bufferSize);
     mode_ = Mode::Reading;
     pos_ = end_ = 0;
@@ -40,7 +40,7 @@ void TextFile::reset()
 void TextFile::append()
 {
     close();
-    fd_ = openOrFail(name_, O_WRONLY | O_APPEND);
+    fd_ = openOrFail(name_, O_WRONLY | O_APPEND, &id_);
     buffer_.resize(bufferSize);
     mode_ = Mode::Appending;
     pos_ = end_ = 0;
@@ -54,6 +54,13 @@ std::int64_t TextFile::size()
     if (mode_ == Mode::Closed)
         failIo(io::FileNotOpen);
     return sizeOf(fd_);
+}
+
+FileId TextFile::id() const
+{
+    if (mode_ == Mode::Closed)
+        failIo(io::FileNotOpen);
+    return id_;
 }
 
 void TextFile::sync()

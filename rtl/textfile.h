@@ -2,6 +2,7 @@
 // A text file of Windows-1251 lines, read and appended through a buffer.
 // Every failing step raises rtl::InOutError with its code.
 
+#include "rtl/fileid.h"
 #include "rtl/filelock.h"
 
 #include <QString>
@@ -44,6 +45,8 @@ public:
 
     // The open file's length in bytes; closed is 103.
     std::int64_t size();
+    // Which file is open, as it was at the opening; closed is 103.
+    FileId id() const;
     // Locks the open file for as long as the result is kept (nothing when
     // closed); see FileLock.
     FileLock lock(FileLock::Kind kind) const noexcept;
@@ -84,6 +87,7 @@ private:
     QString name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
+    FileId id_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // reading: next byte; appending: unused
     std::size_t end_ = 0;  // reading: bytes in the buffer; appending: bytes waiting

@@ -265,8 +265,8 @@ TEST_F(FaultsTest, FifoAndSocketAreRefusedDevicesAreNot)
     EXPECT_EQ(ioCode([&] { writePerson(f1, personLines(0)); }), 0);
 }
 
-// f2.txt a second name of f1.txt: the conversion takes both locks in one
-// process and must not wait for itself.
+// f2.txt a second name of f1.txt: the conversion, which locks f1.txt before
+// it opens f2.txt, must not wait for itself.
 TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
 {
     writeBytes("f1.txt", textOf(personLines(0)));
