@@ -98,7 +98,13 @@ int truncateTo(int fd, std::int64_t length) noexcept
 
 bool cutBack(int fd, std::int64_t length) noexcept
 {
-    return truncateTo(fd, length) == 0 || truncateTo(fd, length) == 0;
+    if (truncateTo(fd, length) != 0 && truncateTo(fd, length) != 0)
+        return false;
+    // Synced before the error is told: a power cut then cannot bring back
+    // the part taken out. Only a failed write gets here, so a sync costs no
+    // action that succeeds; its own failure changes nothing of the error.
+    sys::fdatasync(fd);
+    return true;
 }
 
 }  // namespace rtl

@@ -35,8 +35,9 @@ std::int64_t sizeOf(int fd);
 // Sets the file's length; 0, or the errno of the refusal.
 int truncateTo(int fd, std::int64_t length) noexcept;
 
-// Takes back what a failed write added; false when the system refused.
-// Tried twice: what a failed cut leaves behind trips every later reader.
+// Takes back what a failed write added and puts the cut on the disk; false
+// when the system refused to cut. Tried twice: what a failed cut leaves
+// behind trips every later reader.
 bool cutBack(int fd, std::int64_t length) noexcept;
 
 // For destructors, which have nobody to tell of a failed close.

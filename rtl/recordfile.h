@@ -36,7 +36,7 @@ public:
     void close();
     // Writes waiting records; a record that cannot be written whole is 101
     // on a full disk. A failed write that made the file longer leaves it
-    // ending with the last record written whole.
+    // ending with the last record written whole, synced.
     void flush();
     // Moves to a record boundary.
     void seek(std::int64_t record);

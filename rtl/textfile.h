@@ -39,8 +39,8 @@ public:
     // (fdatasync); a failure is an I/O error. Nothing to do unless appending.
     void sync();
     // Appending: drops the lines that wait and cuts the file back to length,
-    // taking back what failed to be written whole. False when the system
-    // refused to cut; never raises.
+    // taking back what failed to be written whole, and syncs the cut. False
+    // when the system refused to cut; never raises.
     bool discardAfter(std::int64_t length) noexcept;
 
     // The open file's length in bytes; closed is 103.

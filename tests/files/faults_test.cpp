@@ -110,6 +110,44 @@ TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
     }
 }
 
+// A cut-back is on the disk before the error is told: a power cut right
+// after the error box cannot bring back the part taken out.
+TEST_F(FaultsTest, CutBackIsSyncedBeforeTheError)
+{
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i)  // more than one write of records
+        text += textOf(personLines(i));
+    const auto write = [this] { writePerson(f1, personLines(1)); };
+    const auto convert = [this] { create_tip_file(f1, f2); };
+    const struct {
+        const char *what;
+        Call call;
+        Fault fault;
+        std::function<void()> action;
+        bool typed;  // the typed file is cut back, else the text file
+    } cases[] = {
+        {"Write, the disk fills mid-way", Call::Write, Fault::ShortThenFull, write, false},
+        {"Write, its sync fails", Call::Sync, Fault::Failing, write, false},
+        {"Create typed file, a record torn", Call::Write, Fault::ShortThenFull, convert, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("f1.txt", text);
+        writeBytes("f2.txt", "");
+        Plan plan(c.call, 1, c.fault);
+        EXPECT_NE(raised(c.action), QString());
+        const auto cut = std::find(plan.calls.rbegin(), plan.calls.rend(), Call::Truncate);
+        ASSERT_NE(cut, plan.calls.rend()) << "nothing was cut back";
+        EXPECT_NE(std::find(cut, plan.calls.rend(), Call::Write), plan.calls.rend())
+            << "the last truncate was no cut-back";
+        EXPECT_NE(std::find(plan.calls.rbegin(), cut, Call::Sync), cut) << "the cut-back was not synced";
+        if (c.typed)
+            EXPECT_EQ(readBytes("f2.txt").size() % 108, 0);
+        else
+            EXPECT_EQ(readBytes("f1.txt"), text);
+    }
+}
+
 // Every call of Write failing in turn, whatever it is: the whole person or
 // nothing reaches the file, and a refused lock is no error.
 TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
