@@ -85,8 +85,9 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
     const rtl::FileLock appending = f1.lock(rtl::FileLock::Exclusive);
     const std::int64_t before = f1.size();
     try {
-        for (const QString &line : lines)
-            f1.writeLine(line);
+        // One write call for the whole person, however long: a program
+        // killed before or after that call leaves it whole or not at all.
+        f1.writeLines(lines);
         f1.sync();
     } catch (...) {
         // Half a person would shift every later line the conversion reads.

@@ -88,6 +88,10 @@ void TextFile::writeOut()
     const int err = writeAll(fd_, buffer_.data(), end_);
     // What could not be written is dropped: keeping it would only fail again.
     end_ = 0;
+    if (buffer_.size() > bufferSize) {  // grown for long lines kept together
+        buffer_.resize(bufferSize);
+        buffer_.shrink_to_fit();
+    }
     if (err != 0)
         failIo(ioErrorCode(err, true));
 }
@@ -239,12 +243,17 @@ void TextFile::skipLine()
     }
 }
 
-void TextFile::writeLine(QStringView text)
+void TextFile::requireAppending() const
 {
     if (mode_ == Mode::Closed)
         failIo(io::FileNotOpen);
     if (mode_ != Mode::Appending)
         failIo(FileNotOpenForOutput);
+}
+
+void TextFile::writeLine(QStringView text)
+{
+    requireAppending();
     for (const QChar ch : text) {
         if (end_ == buffer_.size())
             writeOut();
@@ -254,6 +263,25 @@ void TextFile::writeLine(QStringView text)
         if (end_ == buffer_.size())
             writeOut();
         buffer_[end_++] = ch;
+    }
+}
+
+void TextFile::writeLines(std::span<const QString> lines)
+{
+    requireAppending();
+    std::size_t size = 0;  // one byte a UTF-16 unit, as toCp1251 makes them
+    for (const QString &line : lines)
+        size += std::size_t(line.size()) + 2;
+    if (end_ + size > buffer_.size()) {
+        writeOut();  // the lines before these, on their own
+        if (size > buffer_.size())
+            buffer_.resize(size);
+    }
+    for (const QString &line : lines) {
+        for (const QChar ch : line)
+            buffer_[end_++] = toCp1251(ch.unicode());
+        buffer_[end_++] = '\r';
+        buffer_[end_++] = '\n';
     }
 }
 

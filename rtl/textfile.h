@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace rtl {
@@ -65,6 +66,10 @@ public:
 
     // Appending: the text in Windows-1251, then CR LF.
     void writeLine(QStringView text);
+    // Appending: each line as writeLine does, all of them kept together
+    // however long they are, so that they reach the system in one write
+    // (the system may take fewer bytes; the rest follows in further writes).
+    void writeLines(std::span<const QString> lines);
 
 private:
     static constexpr std::size_t bufferSize = 64 * 1024;
@@ -82,6 +87,7 @@ private:
             return static_cast<unsigned char>(buffer_[pos_]);
         return -1;
     }
+    void requireAppending() const;
     void writeOut();  // the waiting lines to the file
 
     QString name_;

@@ -65,8 +65,8 @@ struct Sweep {
 
 using FaultsTest = PersonFiles;
 
-// Write to text file: a person of one write and one long enough to take
-// several, each failing at its every write, sync and cut-back.
+// Write to text file: a short person and one past the 64 KiB buffer, each
+// failing at its every write, sync and cut-back.
 TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
 {
     const QByteArray before = textOf(personLines(0));
@@ -145,6 +145,35 @@ TEST_F(FaultsTest, CutBackIsSyncedBeforeTheError)
             EXPECT_EQ(readBytes("f2.txt").size() % 108, 0);
         else
             EXPECT_EQ(readBytes("f1.txt"), text);
+    }
+}
+
+// A person goes to the system in one write call, however long: the longest
+// the window takes, 32 767 characters in every field, is past the 64 KiB
+// buffer. A short write goes on with the rest.
+TEST_F(FaultsTest, APersonIsOneWrite)
+{
+    const QByteArray before = textOf(personLines(0));
+    std::array<QString, 6> longest;
+    for (int i = 0; i < 6; ++i)
+        longest[i] = QString(32767, QChar(u'а' + i));
+    for (const auto &person : {personLines(1), longest}) {
+        SCOPED_TRACE(person[0].size());
+        writeBytes("f1.txt", before);
+        {
+            CallLog log;
+            writePerson(f1, person);
+            EXPECT_EQ(log.count(Call::Write), 1);
+        }
+        EXPECT_EQ(readBytes("f1.txt"), before + textOf(person));
+
+        writeBytes("f1.txt", before);
+        {
+            Plan shortOnce(Call::Write, 1, Fault::Short);
+            EXPECT_EQ(raised([&] { writePerson(f1, person); }), QString());
+            EXPECT_EQ(std::count(shortOnce.calls.begin(), shortOnce.calls.end(), Call::Write), 2);
+        }
+        EXPECT_EQ(readBytes("f1.txt"), before + textOf(person));
     }
 }
 
