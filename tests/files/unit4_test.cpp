@@ -2,7 +2,9 @@
 #include "workdir.h"
 
 #include <QDir>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -316,6 +318,35 @@ TEST_F(Conversion, TypedFileThatIsTheTextFileIsRefused)
         }
     }
     EXPECT_EQ(rtl::InOutError(rtl::io::SharingViolation).message(), "I/O error 32");
+}
+
+// f1.txt bound over f2.txt (a bind mount) is the same file too. Run in a
+// mount namespace of its own, which needs root.
+TEST_F(Conversion, TypedFileBoundOverTheTextFileIsRefused)
+{
+    const QByteArray text = lines(ivanov) + lines(petrova);
+    writeBytes("f1.txt", text);
+    writeBytes("f2.txt", "old");
+    constexpr int cannotMount = 77;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("f1.txt", "f2.txt", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(cannotMount);
+        rtl::TextFile t;
+        rtl::RecordFile r(Tzapis::size);
+        t.assign("f1.txt");
+        r.assign("f2.txt");
+        ::_exit(ioCode([&] { create_tip_file(t, r); }));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannotMount)
+        GTEST_SKIP() << "no bind mount here (needs root and mount namespaces)";
+    EXPECT_EQ(WEXITSTATUS(status), rtl::io::SharingViolation);
+    EXPECT_EQ(readBytes("f1.txt"), text);
+    EXPECT_EQ(readBytes("f2.txt"), QByteArray("old"));
 }
 
 TEST_F(Conversion, FullDiskIsDiskFull)
