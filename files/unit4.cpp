@@ -85,8 +85,9 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
     const rtl::FileLock appending = f1.lock(rtl::FileLock::Exclusive);
     const std::int64_t before = f1.size();
     try {
-        for (const QString &line : lines)
-            f1.writeLine(line);
+        // One write call for the whole person, however long: a program
+        // killed before or after that call leaves it whole or not at all.
+        f1.writeLines(lines);
         f1.sync();
     } catch (...) {
         // Half a person would shift every later line the conversion reads.
@@ -99,7 +100,8 @@ void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
 {
     f1.reset();
     const rtl::FileLock reading = f1.lock(rtl::FileLock::Shared);
-    const rtl::FileLock writing = f2.rewrite();
+    // f2.txt that leads to f1.txt is refused before it is emptied.
+    const rtl::FileLock writing = f2.rewrite(f1.id());
     try {
         while (!f1.eof()) {
             Tzapis z;

@@ -1,6 +1,7 @@
 #pragma once
 // The record of the typed person file and the conversion into it.
 
+#include "rtl/recordfile.h"
 #include "rtl/shortstring.h"
 #include "rtl/textfile.h"
 
@@ -39,7 +40,9 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines);
 // Rebuilds the whole typed file from the whole text file. When every person
 // is written the typed file stands at record 0 again; a failure after both
 // openings leaves both files open where it stopped, with every record
-// written whole so far in the file.
+// written whole so far in the file. A typed file whose name leads to the
+// text file itself (a link) is error 32 before anything is emptied or
+// written; the typed file stays open or closed, where it stood.
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);
 
 // Reads the next record from the typed file; f2 has records of Tzapis::size.

@@ -56,6 +56,10 @@ constexpr int InvalidNumericInput = 106;
 // A device that failed a read or a write (EIO, whose own number is that of
 // AccessDenied), under the number of the system the codes come from.
 constexpr int DeviceFault = 1117;
+// A file opened for reading that a second name of it would have emptied
+// (f2.txt a link to f1.txt): the number that system gives a file in use by
+// another opening.
+constexpr int SharingViolation = 32;
 }  // namespace io
 
 // The message shown for an I/O error code.

@@ -14,9 +14,12 @@
 namespace rtl {
 namespace {
 
-// The files this process holds locked. One file may go by two names (f2.txt
-// a link to f1.txt); a second lock on it through another open file would
-// wait for this process itself, for ever, so it is not taken.
+// The files this process holds locked. A second lock on one of them through
+// another opening would wait for this process itself, for ever, so it is
+// not taken: a file opened anew while a lock from its earlier opening lives
+// (a record file rewritten twice under one lock). A typed file that is the
+// text file under a second name no longer gets here: the conversion
+// refuses it before locking.
 struct HeldFiles {
     std::mutex mutex;
     std::vector<std::pair<dev_t, ino_t>> files;

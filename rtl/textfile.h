@@ -2,19 +2,17 @@
 // A text file of Windows-1251 lines, read and appended through a buffer.
 // Every failing step raises rtl::InOutError with its code.
 
+#include "rtl/fileid.h"
 #include "rtl/filelock.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace rtl {
-
-// The I/O error code for an operating system error number. `writing` tells
-// a failed write, where running out of space is "Disk full".
-int ioErrorCode(int errnoValue, bool writing) noexcept;
 
 class TextFile {
 public:
@@ -42,12 +40,14 @@ public:
     // (fdatasync); a failure is an I/O error. Nothing to do unless appending.
     void sync();
     // Appending: drops the lines that wait and cuts the file back to length,
-    // taking back what failed to be written whole. False when the system
-    // refused to cut; never raises.
+    // taking back what failed to be written whole, and syncs the cut. False
+    // when the system refused to cut; never raises.
     bool discardAfter(std::int64_t length) noexcept;
 
     // The open file's length in bytes; closed is 103.
     std::int64_t size();
+    // Which file is open, as it was at the opening; closed is 103.
+    FileId id() const;
     // Locks the open file for as long as the result is kept (nothing when
     // closed); see FileLock.
     FileLock lock(FileLock::Kind kind) const noexcept;
@@ -66,6 +66,10 @@ public:
 
     // Appending: the text in Windows-1251, then CR LF.
     void writeLine(QStringView text);
+    // Appending: each line as writeLine does, all of them kept together
+    // however long they are, so that they reach the system in one write
+    // (the system may take fewer bytes; the rest follows in further writes).
+    void writeLines(std::span<const QString> lines);
 
 private:
     static constexpr std::size_t bufferSize = 64 * 1024;
@@ -83,60 +87,17 @@ private:
             return static_cast<unsigned char>(buffer_[pos_]);
         return -1;
     }
+    void requireAppending() const;
     void writeOut();  // the waiting lines to the file
 
     QString name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
+    FileId id_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // reading: next byte; appending: unused
     std::size_t end_ = 0;  // reading: bytes in the buffer; appending: bytes waiting
     bool atEnd_ = false;
-};
-
-// A file of fixed-size records, opened for reading and writing. Records
-// written wait in a buffer; reading, seeking, flushing and closing write them.
-class RecordFile {
-public:
-    explicit RecordFile(std::size_t recordSize);
-    ~RecordFile();  // writes waiting records, never raises
-    RecordFile(const RecordFile &) = delete;
-    RecordFile &operator=(const RecordFile &) = delete;
-
-    void assign(const QString &fileName);
-    // Opens the existing file at record 0 (closing it first); not created.
-    void reset();
-    // Creates or empties the file, position record 0 (closing it first).
-    // The file is locked for writing before it is emptied, and the lock is
-    // handed back: nobody waiting for it sees the file half made.
-    [[nodiscard]] FileLock rewrite();
-    // Writes waiting records and closes; closed even when writing fails.
-    void close();
-    // Writes waiting records; a record that cannot be written whole is 101
-    // on a full disk. A failed write that made the file longer leaves it
-    // ending with the last record written whole.
-    void flush();
-    // Moves to a record boundary.
-    void seek(std::int64_t record);
-
-    bool isOpen() const noexcept { return fd_ >= 0; }
-    std::size_t recordSize() const noexcept { return recordSize_; }
-    FileLock lock(FileLock::Kind kind) const noexcept;
-
-    // One record at the position; fewer bytes left is error 100 (the position
-    // still moves by the bytes read), closed is 103.
-    void read(unsigned char *record);
-    void write(const unsigned char *record);
-
-private:
-    void requireOpen() const;
-    void open(int flags);
-
-    QString name_;
-    std::size_t recordSize_;
-    int fd_ = -1;
-    std::vector<unsigned char> pending_;  // records not yet in the file
-    std::size_t pendingLimit_;
 };
 
 }  // namespace rtl

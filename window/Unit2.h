@@ -5,6 +5,7 @@
 #include "files/unit4.h"
 #include "person/Unit_mas.h"
 #include "person/naslednik2.h"
+#include "rtl/recordfile.h"
 #include "rtl/textfile.h"
 #include "window/dialogs.h"
 #include "ui_Unit2.h"

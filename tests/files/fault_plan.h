@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <vector>
 
 using rtl::sys::Call;
 
 enum class Fault {
+    Short,          // the call writes part of what it was given; the calls after it run
     ShortThenFull,  // the call writes part of what it was given, then the disk is full
     Full,           // ENOSPC from this call on
     Failing,        // EIO once: a device that failed this one call
@@ -20,12 +22,31 @@ enum class Fault {
 inline const char *name(Fault f)
 {
     switch (f) {
+    case Fault::Short: return "short write";
     case Fault::ShortThenFull: return "short write, then full";
     case Fault::Full: return "disk full";
     case Fault::Failing: return "EIO";
     }
     return "?";
 }
+
+// Lets every call run and notes each, in order.
+class CallLog : public rtl::sys::Faults {
+public:
+    CallLog() { rtl::sys::setFaults(this); }
+    ~CallLog() override { rtl::sys::setFaults(nullptr); }
+    CallLog(const CallLog &) = delete;
+    CallLog &operator=(const CallLog &) = delete;
+
+    int before(Call call, std::size_t &) override
+    {
+        calls.push_back(call);
+        return 0;
+    }
+    long count(Call call) const { return long(std::count(calls.begin(), calls.end(), call)); }
+
+    std::vector<Call> calls;
+};
 
 // Fails the nth call of one kind, counted from 1, and what the fault makes
 // of the calls after it.
@@ -41,6 +62,7 @@ public:
 
     int before(Call call, std::size_t &size) override
     {
+        calls.push_back(call);
         if (call == Call::Truncate && fired_ && failCutBack_) {
             failCutBack_ = false;
             return EIO;
@@ -49,17 +71,19 @@ public:
             return 0;
         ++seen_;
         if (fired_)
-            return fault_ == Fault::Failing ? 0 : ENOSPC;
+            return fault_ == Fault::Failing || fault_ == Fault::Short ? 0 : ENOSPC;
         if (seen_ < nth_)
             return 0;
         fired_ = true;
-        if (fault_ == Fault::ShortThenFull && call == Call::Write && size > 1) {
+        if ((fault_ == Fault::ShortThenFull || fault_ == Fault::Short) && call == Call::Write && size > 1) {
             size = std::min(size - 1, size / 2 + 7);  // rarely a whole record
             return 0;
         }
         return fault_ == Fault::Failing ? EIO : ENOSPC;
     }
     bool fired() const { return fired_; }
+
+    std::vector<Call> calls;  // every call asked about, in order
 
 private:
     Call call_;

@@ -65,8 +65,8 @@ struct Sweep {
 
 using FaultsTest = PersonFiles;
 
-// Write to text file: a person of one write and one long enough to take
-// several, each failing at its every write, sync and cut-back.
+// Write to text file: a short person and one past the 64 KiB buffer, each
+// failing at its every write, sync and cut-back.
 TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
 {
     const QByteArray before = textOf(personLines(0));
@@ -107,6 +107,73 @@ TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
                 }
             }
         }
+    }
+}
+
+// A cut-back is on the disk before the error is told: a power cut right
+// after the error box cannot bring back the part taken out.
+TEST_F(FaultsTest, CutBackIsSyncedBeforeTheError)
+{
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i)  // more than one write of records
+        text += textOf(personLines(i));
+    const auto write = [this] { writePerson(f1, personLines(1)); };
+    const auto convert = [this] { create_tip_file(f1, f2); };
+    const struct {
+        const char *what;
+        Call call;
+        Fault fault;
+        std::function<void()> action;
+        bool typed;  // the typed file is cut back, else the text file
+    } cases[] = {
+        {"Write, the disk fills mid-way", Call::Write, Fault::ShortThenFull, write, false},
+        {"Write, its sync fails", Call::Sync, Fault::Failing, write, false},
+        {"Create typed file, a record torn", Call::Write, Fault::ShortThenFull, convert, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("f1.txt", text);
+        writeBytes("f2.txt", "");
+        Plan plan(c.call, 1, c.fault);
+        EXPECT_NE(raised(c.action), QString());
+        const auto cut = std::find(plan.calls.rbegin(), plan.calls.rend(), Call::Truncate);
+        ASSERT_NE(cut, plan.calls.rend()) << "nothing was cut back";
+        EXPECT_NE(std::find(cut, plan.calls.rend(), Call::Write), plan.calls.rend())
+            << "the last truncate was no cut-back";
+        EXPECT_NE(std::find(plan.calls.rbegin(), cut, Call::Sync), cut) << "the cut-back was not synced";
+        if (c.typed)
+            EXPECT_EQ(readBytes("f2.txt").size() % 108, 0);
+        else
+            EXPECT_EQ(readBytes("f1.txt"), text);
+    }
+}
+
+// A person goes to the system in one write call, however long: the longest
+// the window takes, 32 767 characters in every field, is past the 64 KiB
+// buffer. A short write goes on with the rest.
+TEST_F(FaultsTest, APersonIsOneWrite)
+{
+    const QByteArray before = textOf(personLines(0));
+    std::array<QString, 6> longest;
+    for (int i = 0; i < 6; ++i)
+        longest[i] = QString(32767, QChar(u'а' + i));
+    for (const auto &person : {personLines(1), longest}) {
+        SCOPED_TRACE(person[0].size());
+        writeBytes("f1.txt", before);
+        {
+            CallLog log;
+            writePerson(f1, person);
+            EXPECT_EQ(log.count(Call::Write), 1);
+        }
+        EXPECT_EQ(readBytes("f1.txt"), before + textOf(person));
+
+        writeBytes("f1.txt", before);
+        {
+            Plan shortOnce(Call::Write, 1, Fault::Short);
+            EXPECT_EQ(raised([&] { writePerson(f1, person); }), QString());
+            EXPECT_EQ(std::count(shortOnce.calls.begin(), shortOnce.calls.end(), Call::Write), 2);
+        }
+        EXPECT_EQ(readBytes("f1.txt"), before + textOf(person));
     }
 }
 
@@ -265,8 +332,8 @@ TEST_F(FaultsTest, FifoAndSocketAreRefusedDevicesAreNot)
     EXPECT_EQ(ioCode([&] { writePerson(f1, personLines(0)); }), 0);
 }
 
-// f2.txt a second name of f1.txt: the conversion takes both locks in one
-// process and must not wait for itself.
+// f2.txt a second name of f1.txt: the conversion, which locks f1.txt before
+// it opens f2.txt, must not wait for itself.
 TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
 {
     writeBytes("f1.txt", textOf(personLines(0)));

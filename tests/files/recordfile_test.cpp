@@ -1,5 +1,5 @@
 #include "files/unit4.h"
-#include "rtl/textfile.h"
+#include "rtl/recordfile.h"
 #include "workdir.h"
 
 using rtl::RecordFile;

@@ -1,3 +1,5 @@
+#include "fault_plan.h"
+#include "rtl/fileio.h"
 #include "rtl/textfile.h"
 #include "workdir.h"
 
@@ -104,6 +106,44 @@ TEST_F(TextFileTest, DirectoryFailsAtTheOpening)
     EXPECT_FALSE(f1.isOpen());
     EXPECT_EQ(ioCode([&] { f1.append(); }), EISDIR);
     EXPECT_EQ(rtl::InOutError(EISDIR).message(), "I/O error 21");
+}
+
+// Lines kept together reach the file in one write whatever waits before
+// them: lines that leave too little room go first, on their own.
+TEST_F(TextFileTest, LinesKeptTogetherAreOneWrite)
+{
+    const QString longLine(70'000, QChar(u'ж'));
+    const struct {
+        const char *what;
+        qsizetype waiting;  // bytes of writeLine before them
+        std::vector<QString> lines;
+        long writes;
+    } cases[] = {
+        {"short lines, nothing waiting", 0, {"a", "b"}, 1},
+        {"short lines after others", 100, {"a", "b"}, 1},
+        {"short lines that fill the buffer up", 65'534, {"a", "b"}, 2},
+        {"a line past the buffer", 0, {"a", longLine, "b"}, 1},
+        {"a line past the buffer after others", 100, {longLine}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("f1.txt", "");
+        QByteArray expected;
+        TextFile f1;
+        f1.assign("f1.txt");
+        f1.append();
+        CallLog log;
+        if (c.waiting > 0) {
+            f1.writeLine(QString(c.waiting - 2, QChar(u'x')));
+            expected += QByteArray(c.waiting - 2, 'x') + "\r\n";
+        }
+        f1.writeLines(c.lines);
+        for (const QString &line : c.lines)
+            expected += rtl::toCp1251(line) + "\r\n";
+        f1.close();
+        EXPECT_EQ(log.count(Call::Write), c.writes);
+        EXPECT_EQ(readBytes("f1.txt"), expected);
+    }
 }
 
 TEST_F(TextFileTest, FullDiskIsReportedWhenLinesAreWritten)

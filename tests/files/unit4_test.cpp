@@ -2,7 +2,9 @@
 #include "workdir.h"
 
 #include <QDir>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -259,6 +261,91 @@ TEST_F(Conversion, ReadOnlyTypedFileIsRefusedAndKept)
         return code;
     });
     EXPECT_EQ(result, rtl::io::AccessDenied);
+    EXPECT_EQ(readBytes("f2.txt"), QByteArray("old"));
+}
+
+// f2.txt another name of f1.txt: the conversion would empty the very persons
+// it reads. It is refused before anything is emptied or written, and the
+// typed file stays open where it stood, or closed; a typed file of its own,
+// or none yet, converts as ever.
+TEST_F(Conversion, TypedFileThatIsTheTextFileIsRefused)
+{
+    QByteArray text;
+    std::vector<Person> persons;
+    for (int i = 0; i < 8; ++i) {
+        persons.push_back(i % 2 ? ivanov : petrova);
+        text += lines(persons.back());
+    }
+    ASSERT_GE(text.size(), 2 * 108);
+    struct {
+        const char *what;
+        int (*make)();
+        int code;
+    } const cases[] = {
+        {"symbolic link", [] { return ::symlink("f1.txt", "f2.txt"); }, rtl::io::SharingViolation},
+        {"hard link", [] { return ::link("f1.txt", "f2.txt"); }, rtl::io::SharingViolation},
+        {"symbolic link to a path through the folder",
+         [] { return ::symlink(QFile::encodeName(QDir::current().filePath("f1.txt")).constData(), "f2.txt"); },
+         rtl::io::SharingViolation},
+        {"no typed file yet", [] { return 0; }, 0},
+        {"a file of its own", [] { return QFile::copy("f1.txt", "f2.txt") ? 0 : -1; }, 0},
+    };
+    for (const auto &c : cases) {
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (open ? ", typed file open" : ", typed file closed"));
+            f2.close();
+            QFile::remove("f2.txt");
+            writeBytes("f1.txt", text);
+            ASSERT_EQ(c.make(), 0);
+            if (open && QFile::exists("f2.txt")) {
+                f2.reset();
+                f2.seek(1);
+            }
+            EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), c.code);
+            EXPECT_EQ(readBytes("f1.txt"), text);
+            if (c.code == 0) {
+                EXPECT_EQ(records(), persons);
+                continue;
+            }
+            EXPECT_EQ(f2.isOpen(), open);
+            if (open) {  // where it stood, at the second record
+                char record[108];
+                f2.read(reinterpret_cast<unsigned char *>(record));
+                EXPECT_EQ(QByteArray(record, 108), text.mid(108, 108));
+            } else {
+                EXPECT_EQ(ioCode([&] { readZapis(f2); }), rtl::io::FileNotOpen);
+            }
+        }
+    }
+    EXPECT_EQ(rtl::InOutError(rtl::io::SharingViolation).message(), "I/O error 32");
+}
+
+// f1.txt bound over f2.txt (a bind mount) is the same file too. Run in a
+// mount namespace of its own, which needs root.
+TEST_F(Conversion, TypedFileBoundOverTheTextFileIsRefused)
+{
+    const QByteArray text = lines(ivanov) + lines(petrova);
+    writeBytes("f1.txt", text);
+    writeBytes("f2.txt", "old");
+    constexpr int cannotMount = 77;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("f1.txt", "f2.txt", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(cannotMount);
+        rtl::TextFile t;
+        rtl::RecordFile r(Tzapis::size);
+        t.assign("f1.txt");
+        r.assign("f2.txt");
+        ::_exit(ioCode([&] { create_tip_file(t, r); }));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannotMount)
+        GTEST_SKIP() << "no bind mount here (needs root and mount namespaces)";
+    EXPECT_EQ(WEXITSTATUS(status), rtl::io::SharingViolation);
+    EXPECT_EQ(readBytes("f1.txt"), text);
     EXPECT_EQ(readBytes("f2.txt"), QByteArray("old"));
 }
 

@@ -265,3 +265,45 @@ TEST_F(FifoTest, IsAnErrorAtStartAndInEveryAction)
     press(form->Button11);
     EXPECT_EQ(boxes.errors, QStringList{fifo});
 }
+
+// f2.txt a link to f1.txt, made before the window starts or while it runs:
+// Create typed file refuses it before emptying anything, so every person
+// stays; once f2.txt is a file of its own the conversion works as ever.
+class LinkedTypedFileTest : public WindowTest {
+protected:
+    void prepareFiles() override
+    {
+        writeFile("f1.txt", ivanovLines + ivanovLines);
+        ASSERT_EQ(::symlink("f1.txt", "f2.txt"), 0);
+    }
+};
+
+TEST_F(LinkedTypedFileTest, IsRefusedAndEveryPersonStays)
+{
+    EXPECT_TRUE(boxes.errors.isEmpty());  // reading both at start is no error
+    const QByteArray text = readFile("f1.txt");
+    const struct {
+        const char *what;
+        int (*make)();
+    } links[] = {
+        {"symbolic link", [] { return 0; }},  // the one made before the start
+        {"hard link", [] { return QFile::remove("f2.txt") ? ::link("f1.txt", "f2.txt") : -1; }},
+    };
+    for (const auto &l : links) {
+        SCOPED_TRACE(l.what);
+        ASSERT_EQ(l.make(), 0);
+        boxes.forget();
+        press(form->Button11);
+        EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+        EXPECT_EQ(withFullStop(boxes.errors.value(0)), "I/O error 32.");
+        EXPECT_EQ(readFile("f1.txt"), text);
+    }
+
+    ASSERT_TRUE(QFile::remove("f2.txt"));
+    writeFile("f2.txt", "old");
+    boxes.forget();
+    press(form->Button11);
+    EXPECT_TRUE(boxes.errors.isEmpty());
+    EXPECT_EQ(readFile("f2.txt"), ivanovRecord + ivanovRecord);
+    EXPECT_EQ(readFile("f1.txt"), text);
+}
