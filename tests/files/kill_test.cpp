@@ -315,33 +315,41 @@ TEST_F(KillTest, WriteLeavesNoPartOfAPerson)
 {
     const QByteArray before = textOfPersons(0, 3);
     const QByteArray typed = convertedAlone(textOfPersons(0, 2));  // an older conversion
-    const auto person = personLines(3);
-    const QByteArray after = before + textOf(person);
-    for (const Death how : deaths) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(testing::Message() << name(how) << " at call " << n);
-            writeBytes("f1.txt", before);
-            writeBytes("f2.txt", typed);
-            const bool through =
-                runDying(how, n, [&](rtl::TextFile &f1, rtl::RecordFile &) { writePerson(f1, person); });
-            const Report &r = report();
-            const QByteArray text = readBytes("f1.txt");
-            if (through) {
-                EXPECT_EQ(text, after);
-                // Else the sweep has passed no death where a person could tear.
-                EXPECT_TRUE(r.made(Call::Write));
-                EXPECT_TRUE(r.made(Call::Sync));
-                break;
+    // A short person, and one whose three names are as long as the window's
+    // fields hold, far past the text file's buffer; the numbers stay numbers
+    // for the next program's conversion.
+    auto longest = personLines(3);
+    for (int i = 0; i < 3; ++i)
+        longest[i] = longest[i].leftJustified(32767, QChar(u'ж'));
+    for (const auto &person : {personLines(3), longest}) {
+        for (const Death how : deaths) {
+            const QByteArray after = before + textOf(person);
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message() << name(how) << " at call " << n << ", person of "
+                                                << textOf(person).size() << " bytes");
+                writeBytes("f1.txt", before);
+                writeBytes("f2.txt", typed);
+                const bool through =
+                    runDying(how, n, [&](rtl::TextFile &f1, rtl::RecordFile &) { writePerson(f1, person); });
+                const Report &r = report();
+                const QByteArray text = readBytes("f1.txt");
+                if (through) {
+                    EXPECT_EQ(text, after);
+                    // Else the sweep has passed no death where a person could tear.
+                    EXPECT_TRUE(r.made(Call::Write));
+                    EXPECT_TRUE(r.made(Call::Sync));
+                    break;
+                }
+                SCOPED_TRACE(testing::Message() << "died at " << callName(r.diedAt));
+                EXPECT_TRUE(text == before || text == after) << rtl::fromCp1251(text.mid(before.size(), 200)).toStdString();
+                if (r.made(Call::Sync)) {
+                    EXPECT_EQ(text, after);
+                }
+                EXPECT_EQ(readBytes("f2.txt"), typed);
+                EXPECT_TRUE(bothFreeForOthers());
+                expectNextProgramWorks(personLines(4));
+                ASSERT_LT(n, 100);
             }
-            SCOPED_TRACE(testing::Message() << "died at " << callName(r.diedAt));
-            EXPECT_TRUE(text == before || text == after) << rtl::fromCp1251(text.mid(before.size())).toStdString();
-            if (r.made(Call::Sync)) {
-                EXPECT_EQ(text, after);
-            }
-            EXPECT_EQ(readBytes("f2.txt"), typed);
-            EXPECT_TRUE(bothFreeForOthers());
-            expectNextProgramWorks(personLines(4));
-            ASSERT_LT(n, 100);
         }
     }
 }
