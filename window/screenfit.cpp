@@ -40,8 +40,9 @@ namespace {
 // A step of the arrows and of one notch of the mouse wheel, as in Qt's own
 // scroll areas.
 constexpr int barStep = 20;
-// Room kept around a control scrolled into view, where there is room.
-constexpr int viewMargin = 8;
+// Room kept around a control scrolled into view, where there is room: the
+// margin Qt's scroll areas keep, which shows a control's neighbours too.
+constexpr int viewMargin = 50;
 
 int barExtent(const QWidget &form)
 {

@@ -260,3 +260,29 @@ TEST_F(ScreenFitTest, AChangeOfScreenFitsItAgain)
         form->edit1->setFocus();
     }
 }
+
+// On whatever screen the tests run (the offscreen platform's, or one of a
+// given size and scale, see tests/CMakeLists.txt): the frame lies within
+// the free area, and where the window is smaller than designed the bottom
+// buttons come into view by Tab.
+TEST_F(ScreenFitTest, TheFrameLiesWithinTheScreensFreeArea)
+{
+    const QRect available = form->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(form->frameGeometry()))
+        << "frame " << form->frameGeometry().width() << "x" << form->frameGeometry().height() << " at "
+        << form->frameGeometry().x() << "," << form->frameGeometry().y();
+    const QMargins frame = form->windowHandle()->frameMargins();
+    const QSize framed = design.grownBy(frame);
+    const bool fits = framed.width() <= available.width() && framed.height() <= available.height();
+    EXPECT_EQ(scroller().fit().fits(), fits);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    if (fits) {
+        expectDesigned();
+        return;
+    }
+    EXPECT_LT(form->height() * form->width(), design.height() * design.width());
+    tabTo(form->Button10);
+    EXPECT_TRUE(view().contains(inWindow(form->Button10)));
+    tabTo(form->Button9);
+    EXPECT_TRUE(view().contains(inWindow(form->Button9)));
+}
