@@ -115,8 +115,8 @@ void FormScroller::fitTo(const QRect &available, const QMargins &frame)
     const int extent = barExtent(form_);
     fit_ = fitWindow(design_, available.size(), frame, extent);
 
-    const auto bar = [this](std::unique_ptr<QScrollBar> &bar, bool wanted, Qt::Orientation orientation,
-                            const QString &name) {
+    const auto makeBar = [this](std::unique_ptr<QScrollBar> &bar, bool wanted, Qt::Orientation orientation,
+                                const QString &name) {
         if (!wanted) {
             bar.reset();
             return;
@@ -131,8 +131,8 @@ void FormScroller::fitTo(const QRect &available, const QMargins &frame)
         bar->setSingleStep(barStep);
         connect(bar.get(), &QScrollBar::valueChanged, this, &FormScroller::place);
     };
-    bar(horizontal_, fit_.horizontal, Qt::Horizontal, QStringLiteral("Горизонтальная прокрутка"));
-    bar(vertical_, fit_.vertical, Qt::Vertical, QStringLiteral("Вертикальная прокрутка"));
+    makeBar(horizontal_, fit_.horizontal, Qt::Horizontal, QStringLiteral("Горизонтальная прокрутка"));
+    makeBar(vertical_, fit_.vertical, Qt::Vertical, QStringLiteral("Вертикальная прокрутка"));
     if (fit_.horizontal && fit_.vertical) {
         if (!corner_) {
             corner_ = std::make_unique<QWidget>(&form_);
@@ -261,6 +261,9 @@ bool FormScroller::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Move:  // the window manager's frame is known once it has placed the window
     case QEvent::ScreenChangeInternal:  // another screen or another scale
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
         scheduleRefit();
         break;
     case QEvent::Wheel: {
