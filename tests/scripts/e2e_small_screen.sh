@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window under a real window manager (openbox) on screens too low
-# for it, at scale 1 and 1.5, and on one that holds it. Where it does not
+# for it, at scale 1, 1.5 and 2, and on one that holds it. Where it does not
 # fit, its frame stays on the screen, the form scrolls, Tab reaches the
 # bottom buttons and Clear table works through them; where it fits, the
 # client area is 598 x 779 with every control at its place.
@@ -12,7 +12,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
 # Screen size and QT_SCALE_FACTOR.
-CASES=("1366x768 1" "1024x600 1" "1920x1080 1.5" "1920x1080 1")
+CASES=("1366x768 1" "1024x600 1" "1920x1080 1.5" "2560x1440 2" "1920x1080 1")
 
 if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   skip_without_x xdotool xwininfo xprop import python3 dbus-run-session openbox
