@@ -242,18 +242,23 @@ TEST_F(ScreenFitTest, AChangeOfScreenFitsItAgain)
     // Each sends what Qt sends; the window then fits the real screen again.
     const struct {
         const char *name;
-        std::function<void(QScreen *, QWindow *)> change;
+        std::function<void(QScreen *, QWindow *, QWidget *)> change;
     } cases[] = {
-        {"free area", [](QScreen *s, QWindow *) { emit s->availableGeometryChanged(s->availableGeometry()); }},
-        {"scale", [](QScreen *s, QWindow *) { emit s->logicalDotsPerInchChanged(s->logicalDotsPerInch()); }},
-        {"another screen", [](QScreen *s, QWindow *w) { emit w->screenChanged(s); }},
+        {"free area", [](QScreen *s, QWindow *, QWidget *) { emit s->availableGeometryChanged(s->availableGeometry()); }},
+        {"scale", [](QScreen *s, QWindow *, QWidget *) { emit s->logicalDotsPerInchChanged(s->logicalDotsPerInch()); }},
+        {"another screen", [](QScreen *s, QWindow *w, QWidget *) { emit w->screenChanged(s); }},
+        {"the window's screen or scale, as its widgets are told",
+         [](QScreen *, QWindow *, QWidget *form) {
+             QEvent changed(QEvent::ScreenChangeInternal);
+             QApplication::sendEvent(form, &changed);
+         }},
     };
     for (const auto &c : cases) {
         scroller().fitTo(QRect(0, 0, 1024, 600), QMargins(1, 20, 1, 1));
         ASSERT_NE(scroller().verticalBar(), nullptr) << c.name;
         tabTo(form->Button9);
         ASSERT_GT(scroller().verticalBar()->value(), 0);
-        c.change(form->screen(), form->windowHandle());
+        c.change(form->screen(), form->windowHandle(), form.get());
         QApplication::processEvents();
         EXPECT_TRUE(scroller().fit().fits()) << c.name;
         expectDesigned();
