@@ -13,6 +13,8 @@ PACKAGES=(
   # The end-to-end test reads the window over AT-SPI on a session bus of its
   # own, and the cursor on the X server.
   python3-pyatspi at-spi2-core dbus-daemon python3-xlib
+  # A real window manager for the test on screens too small for the window.
+  openbox
 )
 
 ensure_packages() {

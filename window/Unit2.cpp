@@ -62,6 +62,10 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     move(0, 0);
+    // Where the screen cannot hold the designed window, it is made smaller
+    // and the form scrolls in it.
+    scroller_ = new FormScroller(*this);
+    scroller_->refit();
 
     UpDown1->setAssociate(edit6);
     UpDown3->setAssociate(Edit5);

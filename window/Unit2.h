@@ -8,6 +8,7 @@
 #include "rtl/recordfile.h"
 #include "rtl/textfile.h"
 #include "window/dialogs.h"
+#include "window/screenfit.h"
 #include "ui_Unit2.h"
 
 #include <QWidget>
@@ -47,6 +48,10 @@ public slots:
     void Button11Click();  // Create typed file
     void Button12Click();  // Load test data
 
+public:
+    // Fits the window to its screen and scrolls the form where it is smaller.
+    FormScroller &scroller() { return *scroller_; }
+
 private:
     // Runs one action; an error that leaves it is shown in the error box and
     // goes no further, so nothing escapes into the event loop.
@@ -59,4 +64,5 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     std::unique_ptr<ArrowOverBoxes> arrowBoxes_;
     Dialogs *dialogs_;  // every box goes through here, under the arrow
+    FormScroller *scroller_;  // a child of the window
 };

@@ -7,6 +7,12 @@
                                and that its first data row reads ROW, the six
                                texts separated by "|"
   atspi.py box TITLE TEXT      waits for a box named TITLE whose text is TEXT
+  atspi.py row                 prints the grid's first data row, the six texts
+                               separated by "|"
+  atspi.py places              prints each control's role, name and place in
+                               the window: "role|name|x y width height"
+  atspi.py inview NAME...      checks that each push button NAME lies wholly
+                               in the part of the window its scroll bars leave
 
 Needs Debian's python3-pyatspi, an AT-SPI bus on the session bus, and the
 program started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
@@ -172,11 +178,62 @@ def check_box(app, title, text):
         fail("the box says %r, not %r" % (texts, text))
 
 
+def the_window(app):
+    windows = [w for w in top_levels(app) if w.name == "Проект"]
+    if len(windows) != 1:
+        fail("expected one window named Проект, found %d" % len(windows))
+    return windows[0]
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def first_row(window):
+    nodes = controls(window, [])
+    grid = next(n for n in nodes if n.getRoleName() == "table").queryTable()
+    return [grid.getAccessibleAt(0, c).name for c in range(grid.nColumns)]
+
+
+def places(window):
+    wx, wy, _, _ = extents(window)
+    for node in controls(window, [])[1:]:
+        x, y, w, h = extents(node)
+        print("%s|%s|%d %d %d %d" % (node.getRoleName(), spoken(node), x - wx, y - wy, w, h))
+
+
+def check_in_view(window, names):
+    """Each button inside the window and clear of the window's own scroll
+    bars (the grid's are inside the table, whose cells are not walked)."""
+    nodes = controls(window, [])
+    wx, wy, ww, wh = extents(window)
+    bars = [extents(n) for n in nodes if n.getRoleName() == "scroll bar"]
+    for name in names:
+        buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == name]
+        if len(buttons) != 1:
+            fail("expected one button %r, found %d" % (name, len(buttons)))
+        x, y, w, h = extents(buttons[0])
+        print("%s at %d,%d %dx%d in the window %d,%d %dx%d; scroll bars %s" % (
+            name, x, y, w, h, wx, wy, ww, wh, bars))
+        if not (wx <= x and wy <= y and x + w <= wx + ww and y + h <= wy + wh):
+            fail("%s is not wholly in the window" % name)
+        for bx, by, bw, bh in bars:
+            if x < bx + bw and bx < x + w and y < by + bh and by < y + h:
+                fail("%s lies under a scroll bar" % name)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "window":
         row = check_window(application())
         if row != sys.argv[2].split("|"):
             fail("grid row 1 reads %r" % row)
+    elif len(sys.argv) == 2 and sys.argv[1] == "row":
+        print("|".join(first_row(the_window(application()))))
+    elif len(sys.argv) == 2 and sys.argv[1] == "places":
+        places(the_window(application()))
+    elif len(sys.argv) > 2 and sys.argv[1] == "inview":
+        check_in_view(the_window(application()), sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "box":
         check_box(application(), sys.argv[2], sys.argv[3])
     else:
