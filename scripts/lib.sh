@@ -16,6 +16,7 @@ PACKAGES=(
 )
 
 # What the tests and benchmarks need beside them (scripts/test, scripts/package).
+# shellcheck disable=SC2034  # for the scripts that source this
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils python3
