@@ -24,7 +24,7 @@ mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 folder="$XDG_DATA_HOME/zodiac"
 pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$home"; }
+cleanup() { [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
 
