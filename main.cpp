@@ -2,12 +2,22 @@
 #include "window/dialogs.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // Captions both boxes; the window keeps its own caption.
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    // The menu entry's id: a Wayland desktop matches the window to its entry
+    // by it (the app id); X11 desktops by StartupWMClass in the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.zodiac"));
+    // The menu's icon at every size it is installed in, compiled in.
+    QIcon icon;
+    for (QDirIterator it(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        icon.addFile(it.next());
+    QApplication::setWindowIcon(icon);
 
     TForm2 Form2;
     Form2.show();

@@ -3,20 +3,32 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Debian packages the build, the tests and the window need.
+# Debian packages the program needs to be built and to run: scripts/run
+# installs only these.
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # Draws the icon's PNG sizes from its SVG.
+  librsvg2-bin
   fonts-dejavu-core
+  # A native window, with Qt's own decorations, on a Wayland desktop.
+  qt6-wayland
+)
+
+# What the tests and benchmarks need beside them (scripts/test, scripts/package).
+# shellcheck disable=SC2034  # for the scripts that source this
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils python3
-  # The end-to-end test reads the window over AT-SPI on a session bus of its
-  # own, and the cursor on the X server.
-  python3-pyatspi at-spi2-core dbus-daemon python3-xlib
+  # The end-to-end tests read the window over AT-SPI on a session bus of
+  # their own, and the cursor on the X server; one runs the window on a
+  # headless Wayland compositor.
+  python3-pyatspi at-spi2-core dbus-daemon python3-xlib weston
   # A real window manager for the test on screens too small for the window.
   openbox
 )
 
+# ensure_packages [PACKAGE...]: PACKAGES and those given.
 ensure_packages() {
   local missing=() p
   for p in "${PACKAGES[@]}" "$@"; do
@@ -37,9 +49,14 @@ ensure_packages() {
   fi
 }
 
-# build DIR [cmake options...]
-build() {
+# configure DIR [cmake options...]
+configure() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# build DIR [cmake options...]: configures and builds every target.
+build() {
+  configure "$@"
+  cmake --build "$1" --parallel "$(nproc)"
 }

@@ -9,6 +9,7 @@ mkdir -p "$2"
 artifacts="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
+source "$here/desktop.sh"
 
 if [ -z "${ZODIAC_FIRST_START_INNER:-}" ]; then
   ZODIAC_FIRST_START_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24 -noreset" "$0" "$@"
@@ -23,7 +24,7 @@ mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 folder="$XDG_DATA_HOME/zodiac"
 pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$home"; }
+cleanup() { [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
 
@@ -54,9 +55,12 @@ kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 [ -z "$(ls -A "$empty")" ] || fail "a start from a terminal created files: $(ls -A "$empty")"
 [ ! -e "$folder" ] || fail "a start from a terminal made $folder"
 
-# First start from the menu, in the home folder.
+# First start from the menu, in the home folder: the window belongs to the
+# package's menu entry and carries the icon the package installs.
+check_icons "$root/usr/share"
 start "$HOME" "$launcher"
 no_box "at the first start"
+check_window_entry "$root/usr/share/applications/org.example.zodiac.desktop"
 same "$samples/f1.txt" "$folder/f1.txt" "f1.txt was not seeded from the samples"
 same "$samples/f2.txt" "$folder/f2.txt" "f2.txt was not seeded from the samples"
 [ "$(stat -c %a "$folder")" = 700 ] || fail "the launcher's folder is $(stat -c %a "$folder"), not its owner's alone"

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what the menu needs:
 # the entry that names the launcher, the launcher, the samples it seeds from,
-# and the seeding itself.
-#   install_check.sh BUILD_DIR
+# the seeding itself, and the icons. With --window it also starts the
+# installed program from its entry under Xvfb and checks that the window
+# belongs to the entry and carries the icon (exit 77: skipped, no Xvfb).
+#   install_check.sh BUILD_DIR [--window]
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/window.sh"
+source "$here/desktop.sh"
+if [ "${2:-}" = --window ] && [ -z "${ZODIAC_INSTALL_INNER:-}" ]; then
+  skip_without_x xdotool xwininfo xprop
+  ZODIAC_INSTALL_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" "$0" "$@"
+fi
 data="$here/../../data"
 prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
+pid=""
+cleanup() { [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$prefix"; }
+trap cleanup EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -31,6 +41,7 @@ desktop-file-validate "$prefix/$entry"
 grep -qx "Exec=$prefix/libexec/zodiac/zodiac-launcher" "$prefix/$entry" \
   || fail "Exec of the entry: $(grep '^Exec=' "$prefix/$entry")"
 grep -qx 'Icon=zodiac' "$prefix/$entry" || fail "Icon of the entry"
+check_icons "$prefix/share"
 
 # Seeding: a new folder gets both samples; a file the user changed stays as
 # it is, and only a missing one is copied again.
@@ -51,4 +62,17 @@ chmod 755 "$work"
 rm "$work/f2.txt"
 "$seed" "$prefix/share/zodiac" "$work"
 [ "$(stat -c %a "$work")" = 755 ] || fail "seeding changed an existing folder's mode"
+
+if [ "${2:-}" = --window ]; then
+  # Started as the menu starts it: the entry's Exec, in an empty home.
+  unset QT_QPA_PLATFORM
+  export HOME="$prefix/menu" XDG_DATA_HOME="$prefix/menu/data" XDG_RUNTIME_DIR="$prefix/run"
+  mkdir -p "$HOME"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  (cd "$HOME" && exec "$(sed -n 's/^Exec=//p' "$prefix/$entry")") &
+  pid=$!
+  await_window
+  check_window_entry "$prefix/$entry"
+  close_window
+fi
 echo "install ok"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real program on Wayland, natively: on a headless weston with no X
+# server about, on Qt's wayland platform, driven and read over AT-SPI. It
+# comes up as a window of its own whose app id is the menu entry's id, framed
+# by Qt's own decorations (weston draws none), and a button does its work.
+#   e2e_wayland.sh BUILD_DIR QT_PLATFORM_PLUGIN_DIR
+# A screenshot goes to BUILD_DIR/e2e-artifacts/wayland.png. Exit 77 = skipped.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/window.sh"
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
+  for tool in weston dbus-run-session; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  [ -e "$2/libqwayland-generic.so" ] \
+    || skip "Qt's Wayland platform (qt6-wayland) is not installed in $2"
+  # A session bus of its own, for the accessibility bus.
+  ZODIAC_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+use_atspi
+artifacts="$build/e2e-artifacts"
+mkdir -p "$artifacts"
+tmp="$(mktemp -d)"
+pid=""; weston=""
+cleanup() {
+  if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$weston" ]; then kill "$weston" 2>/dev/null || true; wait "$weston" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The compositor's socket lives in a runtime folder that is its user's alone.
+export XDG_RUNTIME_DIR="$tmp/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket=zodiac-e2e
+# Pixman draws the screen in memory, for the screenshot; --debug lets the
+# screenshot client in.
+weston --backend=headless-backend.so --socket="$socket" --width=1366 --height=768 \
+  --use-pixman --idle-time=0 --debug --log="$tmp/weston.log" &
+weston=$!
+for _ in $(seq 100); do
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+  kill -0 "$weston" 2>/dev/null || break
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { tail -n 5 "$tmp/weston.log" 2>/dev/null || true; skip "weston cannot start here"; }
+
+# Nothing to fall back on: with no X server the window is Wayland's or none.
+unset DISPLAY
+export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket"
+work="$tmp/work"
+"$here/../../desktop/seed" "$here/../../data" "$work"
+# The client's side of the protocol, as libwayland logs it.
+(cd "$work" && WAYLAND_DEBUG=client exec "$build/zodiac") 2>"$tmp/client.log" &
+pid=$!
+
+# Load test data, through the button's action: the first person of the
+# samples comes into the fields.
+out="$("$py" "$here/wayland.py" press "Ввести тестовые данные из файла" "Фамилия" "Иванов")" \
+  || { echo "$out"; grep -v '^\[' "$tmp/client.log" | tail -n 20; fail "Load test data over AT-SPI"; }
+echo "$out"
+size="$(tail -n 1 <<<"$out")"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+
+if (cd "$artifacts" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1); then
+  mv "$artifacts"/wayland-screenshot-*.png "$artifacts/wayland.png"
+else
+  echo "note: no screenshot (weston-screenshooter failed)"
+fi
+
+log="$tmp/client.log"
+# The app id a Wayland desktop finds the menu entry by: the entry's file name.
+id="$(basename "$here"/../../desktop/*.desktop.in .desktop.in)"
+grep -q -- "-> xdg_toplevel@[0-9]*\.set_app_id(\"$id\")" "$log" \
+  || fail "the app id is not $id: $(grep -o 'set_app_id(.*)' "$log" || echo none set)"
+# The compositor took the surface as a top-level window, and it was drawn.
+grep -q '^\[[ 0-9.]*\] xdg_toplevel@[0-9]*\.configure(' "$log" || fail "weston never configured the window"
+grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$log" || fail "the window was never drawn"
+# Qt's decorations lie around the widgets: the window's geometry on the
+# compositor is larger than its client area.
+geometry="$(grep -o 'set_window_geometry([-0-9]*, [-0-9]*, [0-9]*, [0-9]*)' "$log" | tail -n 1 \
+  | sed 's/.*(.*, .*, \(.*\), \(.*\))/\1x\2/')"
+echo "client area $size, window geometry ${geometry:-none}"
+if [ -z "$geometry" ] || [ "${geometry%x*}" -le "${size%x*}" ] || [ "${geometry#*x}" -le "${size#*x}" ]; then
+  fail "no decorations around the window: geometry ${geometry:-none}, client area $size"
+fi
+
+echo "e2e wayland ok"

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""The window driven over AT-SPI alone, where no xdotool reaches it (Wayland).
+
+  wayland.py press BUTTON LABEL TEXT   presses the button named BUTTON through
+                                       its action, waits for the field that
+                                       LABEL labels to read TEXT, and prints
+                                       the window's size as "WxH"
+
+Needs what atspi.py needs.
+"""
+import sys
+import time
+
+from atspi import application, controls, fail, spoken, top_levels
+
+
+def window(app):
+    windows = [w for w in top_levels(app) if w.name == "Проект"]
+    if len(windows) != 1:
+        fail("expected one window named Проект, found %d" % len(windows))
+    return windows[0]
+
+
+def press(button, label, text):
+    frame = window(application())
+    nodes = controls(frame, [])
+    buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == button]
+    fields = [n for n in nodes if n.getRoleName() == "text" and spoken(n) == label]
+    if len(buttons) != 1 or len(fields) != 1:
+        fail("found %d buttons %r and %d fields %r" % (len(buttons), button, len(fields), label))
+    action = buttons[0].queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail("%r offers the actions %r, no Press" % (button, names))
+    action.doAction(names.index("Press"))
+    field = fields[0].queryText()
+    for _ in range(50):
+        got = field.getText(0, -1)
+        if got == text:
+            break
+        time.sleep(0.1)
+    else:
+        fail("after %r the field %r reads %r, not %r" % (button, label, got, text))
+    print("%s: %s reads %r" % (button, label, got))
+    size = frame.queryComponent().getSize()
+    print("%dx%d" % (size[0], size[1]))
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "press":
+        press(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
