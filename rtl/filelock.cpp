@@ -22,7 +22,7 @@ namespace {
 // refuses it before locking.
 struct HeldFiles {
     std::mutex mutex;
-    std::vector<std::pair<dev_t, ino_t>> files;
+    std::vector<FileId> files;
 };
 
 HeldFiles &heldFiles()
@@ -38,7 +38,7 @@ FileLock::FileLock(int fd, Kind kind) noexcept
     struct stat st {};
     if (fd < 0 || sys::fstat(fd, &st) != 0)
         return;
-    const auto file = std::pair(st.st_dev, st.st_ino);
+    const FileId file{st.st_dev, st.st_ino};
     HeldFiles &held = heldFiles();
     {
         const std::lock_guard guard(held.mutex);
@@ -47,8 +47,7 @@ FileLock::FileLock(int fd, Kind kind) noexcept
         held.files.push_back(file);
     }
     listed_ = true;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
+    file_ = file;
     // A descriptor of our own on the same open file: the lock then lasts as
     // long as this object, whatever the file object does with its own.
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -61,7 +60,7 @@ FileLock::~FileLock() { release(); }
 
 FileLock::FileLock(FileLock &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), listed_(std::exchange(other.listed_, false)),
-      device_(other.device_), inode_(other.inode_)
+      file_(other.file_)
 {
 }
 
@@ -71,8 +70,7 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
         release();
         fd_ = std::exchange(other.fd_, -1);
         listed_ = std::exchange(other.listed_, false);
-        device_ = other.device_;
-        inode_ = other.inode_;
+        file_ = other.file_;
     }
     return *this;
 }
@@ -89,7 +87,7 @@ void FileLock::release() noexcept
     }
     HeldFiles &held = heldFiles();
     const std::lock_guard guard(held.mutex);
-    const auto at = std::find(held.files.begin(), held.files.end(), std::pair(device_, inode_));
+    const auto at = std::find(held.files.begin(), held.files.end(), file_);
     if (at != held.files.end())
         held.files.erase(at);
     listed_ = false;

@@ -2,7 +2,7 @@
 // An advisory whole-file lock (flock) held while one action runs, so that
 // two windows on one folder never see each other's half-done work.
 
-#include <sys/types.h>
+#include "rtl/fileid.h"
 
 namespace rtl {
 
@@ -29,8 +29,7 @@ private:
 
     int fd_ = -1;         // our own descriptor of the locked open file
     bool listed_ = false; // the file is in this process's list of locked files
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    FileId file_;         // which file, for that list
 };
 
 }  // namespace rtl

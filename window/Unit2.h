@@ -34,6 +34,9 @@ public:
     rtl::TextFile f1;                  // "f1.txt", the text file of persons
     rtl::RecordFile f2{Tzapis::size};  // "f2.txt", the typed file of persons
 
+    // Fits the window to its screen and scrolls the form where it is smaller.
+    FormScroller &scroller() { return *scroller_; }
+
 public slots:
     void FormCreate();
     void Button1Click();   // Apply
@@ -47,10 +50,6 @@ public slots:
     void Button10Click();  // Delete database
     void Button11Click();  // Create typed file
     void Button12Click();  // Load test data
-
-public:
-    // Fits the window to its screen and scrolls the form where it is smaller.
-    FormScroller &scroller() { return *scroller_; }
 
 private:
     // Runs one action; an error that leaves it is shown in the error box and
