@@ -52,6 +52,9 @@ public:
     // Stable partition: persons born in SeekMesac first; k = their count - 1.
     // Raises as sort_Znak.
     void poisk_array(std::int32_t SeekMesac, std::int32_t &k);
+    // The same over slots 0 .. min(slots, L) - 1 only; the rest keep their place.
+    void sort_Znak(std::int32_t filled);
+    void poisk_array(std::int32_t SeekMesac, std::int32_t &k, std::int32_t filled);
 
     // Bytes one slot costs at most: its reference, its own person and the
     // work space of a reordering. createMas judges the memory by it.

@@ -219,7 +219,9 @@ void TForm2::Button5Click()
         if (!haveBaza())
             return;
         std::int32_t k = -1;
-        Baza->poisk_array(month, k);
+        // Only the slots Add has filled take part: a slot from Kol on is where
+        // the next Add stores, and a person moved there would be stored over.
+        Baza->poisk_array(month, k, Kol);
         const std::int32_t rows = StringGrid1->rowTotal() - 1;
         for (std::int32_t r = 1; r <= std::min(Kol, rows); ++r) {
             for (int c = 0; c < 6; ++c)
@@ -233,8 +235,9 @@ void TForm2::Button5Click()
 void TForm2::Button6Click()
 {
     guarded([this] {
+        // As Find: the slots from Kol on keep their place.
         if (haveBaza())
-            Baza->sort_Znak();
+            Baza->sort_Znak(Kol);
     });
 }
 

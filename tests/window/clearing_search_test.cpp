@@ -115,22 +115,24 @@ TEST_F(ClearTableTest, EmptiesTheRowsKolCountsAndNothingElse)
     apply("5");
     add(first);
     add(second);
+    apply("5");   // slots 0 and 1 never filled again
+    add(third);   // slot 2
     type(form->Edit7, "0");
-    press(form->Button5);  // rows 1-3: the never-filled slots, one past Kol
-    ASSERT_EQ(row(3), defaultRow);
+    press(form->Button5);  // rows 1-2: the never-filled slots, row 3 blank
+    ASSERT_EQ(row(2), defaultRow);
 
     press(form->Button9);
-    EXPECT_EQ(row(1), blankRow(""));
-    EXPECT_EQ(row(2), blankRow(""));
-    EXPECT_EQ(row(3), defaultRow);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(row(r), blankRow("")) << r;
     EXPECT_EQ(row(0), QString("Фамилия,Имя,Знак зодиака,Год,Месяц,Число").split(','));
     EXPECT_EQ(form->Baza->length(), 5);
-    EXPECT_EQ(form->Kol, 2);
+    EXPECT_EQ(form->Kol, 3);
 
     // Output fills them again from the array, in the order the Find left.
     press(form->Button4);
     EXPECT_EQ(row(1), defaultRow);
     EXPECT_EQ(row(2), defaultRow);
+    EXPECT_EQ(row(3), shown(third));
 }
 
 TEST_F(ClearTableTest, KolPastTheLastRow)
@@ -231,21 +233,21 @@ TEST_F(SortTest, OrdersTheArrayButLeavesTheGrid)
     EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
-TEST_F(SortTest, NotFullArrayThenOutputAndAdd)
+TEST_F(SortTest, NotFullArrayKeepsTheSlotsAddFillsNext)
 {
     apply("3");
     add(first);   // Телец
     add(second);  // Близнецы
-    press(form->Button6);  // Близнецы, Не определено, Телец
+    press(form->Button6);
     press(form->Button4);
     EXPECT_EQ(row(1), shown(second));
-    EXPECT_EQ(row(2), defaultRow);
+    EXPECT_EQ(row(2), shown(first));
 
-    // Slot Kol now holds the first person, whom Add replaces.
+    // Slot Kol is still the never-filled one: Add stores over nobody.
     add(third);
     press(form->Button4);
     EXPECT_EQ(row(1), shown(second));
-    EXPECT_EQ(row(2), defaultRow);
+    EXPECT_EQ(row(2), shown(first));
     EXPECT_EQ(row(3), shown(third));
     EXPECT_EQ(form->Kol, 3);
 }
@@ -319,23 +321,26 @@ TEST_F(FindTest, MonthMustBeAStrictInteger)
     }
 }
 
-TEST_F(FindTest, MonthZeroListsNeverFilledSlotsPastKol)
+TEST_F(FindTest, MonthZeroMatchesOnlyNeverFilledSlotsBeforeKol)
 {
     apply("5");
     add(first);
     add(second);
     press(form->Button4);
+    // The never-filled slots from Kol on take no part.
     type(form->Edit7, "0");
+    press(form->Button5);
+    EXPECT_EQ(row(1), blankRow(" "));
+    EXPECT_EQ(row(2), blankRow(" "));
+    EXPECT_EQ(row(3), blankRow(""));
+
+    // A second Apply leaves never-filled slots before Kol: they match.
+    apply("5");
+    add(third);
     press(form->Button5);
     EXPECT_EQ(row(1), defaultRow);
     EXPECT_EQ(row(2), defaultRow);
-    EXPECT_EQ(row(3), defaultRow);
-    EXPECT_EQ(row(4), blankRow(""));
-
-    // The people now stand after the never-filled slots.
-    type(form->Edit7, "3");
-    press(form->Button5);
-    EXPECT_EQ(row(1), shown(first));
-    EXPECT_EQ(row(2), blankRow(" "));
-    EXPECT_EQ(row(3), defaultRow);
+    EXPECT_EQ(row(3), blankRow(" "));
+    press(form->Button4);
+    EXPECT_EQ(row(3), shown(third));
 }
