@@ -48,7 +48,7 @@ std::atomic<std::chrono::milliseconds::rep> waitLimitMs{5000};
 
 // Between two tries: short at first, so that a lock let go soon is taken
 // soon, then no more often than the window needs to stay painted.
-constexpr auto firstPause = 10ms;
+constexpr auto firstPause = 1ms;
 constexpr auto longestPause = 50ms;
 
 // flock's answers that mean the file system keeps no locks at all: going
