@@ -1,16 +1,16 @@
 // Converting a text file of a thousand and of a million persons into the
 // typed file, and writing one person to the text file.
 #include "files/unit4.h"
+#include "rtl/syscalls.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -81,24 +81,29 @@ void BM_CreateTipFile(benchmark::State &state)
 // Wall time: the writing of the records belongs to the cost.
 BENCHMARK(BM_CreateTipFile)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The conversion followed by what syncing the typed file would add.
-void BM_CreateTipFileSynced(benchmark::State &state)
+// Every fdatasync answered as a device without anything to sync answers,
+// which the file layer takes for done.
+class NoSync : public rtl::sys::Faults {
+public:
+    NoSync() { rtl::sys::setFaults(this); }
+    ~NoSync() override { rtl::sys::setFaults(nullptr); }
+    int before(rtl::sys::Call call, std::size_t &) override { return call == rtl::sys::Call::Sync ? EINVAL : 0; }
+};
+
+// The conversion without its sync of the typed file: what it cost before
+// it synced, for comparison in the same run.
+void BM_CreateTipFileUnsynced(benchmark::State &state)
 {
     personsHere(int(state.range(0)));
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
     f1.assign(QStringLiteral("f1.txt"));
     f2.assign(QStringLiteral("f2.txt"));
-    for (auto _ : state) {
+    const NoSync noSync;
+    for (auto _ : state)
         create_tip_file(f1, f2);
-        f2.flush();
-        const int fd = ::open("f2.txt", O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::fdatasync(fd) != 0)
-            state.SkipWithError("fdatasync");
-        ::close(fd);
-    }
 }
-BENCHMARK(BM_CreateTipFileSynced)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateTipFileUnsynced)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Овен"),
                                     QStringLiteral("1985"),   QStringLiteral("3"),    QStringLiteral("21")};
