@@ -1,20 +1,21 @@
-// Converting a text file of a million persons into the typed file, and
-// writing one person to the text file.
+// Converting a text file of a thousand and of a million persons into the
+// typed file, and writing one person to the text file.
 #include "files/unit4.h"
+#include "rtl/syscalls.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
-// A million persons of varied length, the way Write to text file leaves them.
-qint64 writeMillionPersons()
+// Persons of varied length, the way Write to text file leaves them.
+qint64 writePersons(int count)
 {
     static const char *const famil[] = {"Иванов", "Петрова", "Сидоров", "Кузнецова", "Смирнов", "Попова",
                                         "Константинопольский", "Ли"};
@@ -25,7 +26,7 @@ qint64 writeMillionPersons()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
     QByteArray chunk;
-    for (int i = 0; i < 1'000'000; ++i) {
+    for (int i = 0; i < count; ++i) {
         chunk += rtl::toCp1251(QString::fromUtf8(famil[i % 8])) + "\r\n";
         chunk += rtl::toCp1251(QString::fromUtf8(name[i % 7])) + "\r\n";
         chunk += rtl::toCp1251(QString::fromUtf8(znak[i % 12])) + "\r\n";
@@ -41,22 +42,29 @@ qint64 writeMillionPersons()
     return f.size();
 }
 
-// Makes the current folder one holding the million persons, once; their size.
-qint64 millionPersonsHere()
+// Makes the current folder one holding count persons, each count's folder
+// made once; their size.
+qint64 personsHere(int count)
 {
-    static QTemporaryDir dir;
-    static const qint64 size = [] {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            std::abort();
+    struct Folder {
+        QTemporaryDir dir;
+        qint64 size = 0;
+    };
+    static std::map<int, Folder> folders;
+    Folder &folder = folders[count];
+    if (!folder.dir.isValid() || !QDir::setCurrent(folder.dir.path()))
+        std::abort();
+    if (folder.size == 0) {
         QFile(QStringLiteral("f2.txt")).open(QIODevice::WriteOnly);
-        return writeMillionPersons();
-    }();
-    return size;
+        folder.size = writePersons(count);
+    }
+    return folder.size;
 }
 
 void BM_CreateTipFile(benchmark::State &state)
 {
-    const qint64 size = millionPersonsHere();
+    const int count = int(state.range(0));
+    const qint64 size = personsHere(count);
 
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
@@ -65,32 +73,37 @@ void BM_CreateTipFile(benchmark::State &state)
     for (auto _ : state)
         create_tip_file(f1, f2);
     f2.close();
-    if (QFile(QStringLiteral("f2.txt")).size() != 1'000'000 * qint64(Tzapis::size))
+    if (QFile(QStringLiteral("f2.txt")).size() != count * qint64(Tzapis::size))
         state.SkipWithError("wrong number of records");
     state.SetBytesProcessed(state.iterations() * size);
-    state.counters["persons"] = benchmark::Counter(1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["persons"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Wall time: the writing of the records belongs to the cost.
-BENCHMARK(BM_CreateTipFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateTipFile)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The conversion followed by what syncing the typed file would add.
-void BM_CreateTipFileSynced(benchmark::State &state)
+// Every fdatasync answered as a device without anything to sync answers,
+// which the file layer takes for done.
+class NoSync : public rtl::sys::Faults {
+public:
+    NoSync() { rtl::sys::setFaults(this); }
+    ~NoSync() override { rtl::sys::setFaults(nullptr); }
+    int before(rtl::sys::Call call, std::size_t &) override { return call == rtl::sys::Call::Sync ? EINVAL : 0; }
+};
+
+// The conversion without its sync of the typed file: what it cost before
+// it synced, for comparison in the same run.
+void BM_CreateTipFileUnsynced(benchmark::State &state)
 {
-    millionPersonsHere();
+    personsHere(int(state.range(0)));
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
     f1.assign(QStringLiteral("f1.txt"));
     f2.assign(QStringLiteral("f2.txt"));
-    for (auto _ : state) {
+    const NoSync noSync;
+    for (auto _ : state)
         create_tip_file(f1, f2);
-        f2.flush();
-        const int fd = ::open("f2.txt", O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::fdatasync(fd) != 0)
-            state.SkipWithError("fdatasync");
-        ::close(fd);
-    }
 }
-BENCHMARK(BM_CreateTipFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateTipFileUnsynced)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Овен"),
                                     QStringLiteral("1985"),   QStringLiteral("3"),    QStringLiteral("21")};

@@ -1,5 +1,7 @@
 #include "files/unit4.h"
 
+#include "rtl/errors.h"
+
 #include <cstring>
 
 namespace {
@@ -79,10 +81,30 @@ Tzapis Tzapis::fromBytes(const Bytes &bytes) noexcept
     return z;
 }
 
+namespace {
+
+// A file just opened whose lock is not had counts as a failed opening: it
+// is left closed, as a file that cannot be opened is.
+template <typename File>
+rtl::FileLock lockOpened(File &file, rtl::FileLock::Kind kind)
+{
+    try {
+        return file.lock(kind);
+    } catch (...) {
+        try {
+            file.close();  // nothing written since the opening
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
 {
     f1.append();
-    const rtl::FileLock appending = f1.lock(rtl::FileLock::Exclusive);
+    const rtl::FileLock appending = lockOpened(f1, rtl::FileLock::Exclusive);
     const std::int64_t before = f1.size();
     try {
         // One write call for the whole person, however long: a program
@@ -90,8 +112,10 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
         f1.writeLines(lines);
         f1.sync();
     } catch (...) {
-        // Half a person would shift every later line the conversion reads.
-        f1.discardAfter(before);
+        // Half a person would shift every later line the conversion reads;
+        // one that stays is told, not the error that made it.
+        if (!f1.discardAfter(before))
+            throw rtl::InOutError(rtl::io::CutBackFailed);
         throw;
     }
 }
@@ -99,7 +123,7 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
 {
     f1.reset();
-    const rtl::FileLock reading = f1.lock(rtl::FileLock::Shared);
+    const rtl::FileLock reading = lockOpened(f1, rtl::FileLock::Shared);
     // f2.txt that leads to f1.txt is refused before it is emptied.
     const rtl::FileLock writing = f2.rewrite(f1.id());
     try {
@@ -114,6 +138,8 @@ void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2)
             const Tzapis::Bytes bytes = z.toBytes();
             f2.write(bytes.data());
         }
+        // On the disk before the user is told it is done, as Write does.
+        f2.sync();
         // The new records load from the first one on.
         f2.seek(0);
     } catch (...) {

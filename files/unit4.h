@@ -29,18 +29,22 @@ struct Tzapis {
 // The file actions. Each holds the locks it needs while it runs, so that
 // another program doing the same on the same files waits for it: a person
 // is appended alone, a conversion reads no person half written and rebuilds
-// the typed file while nobody else converts or reads a record from it.
+// the typed file while nobody else converts or reads a record from it. A
+// lock still held elsewhere at the wait limit (rtl/filelock.h) is error 32
+// before anything is written; a file opened for the action is then closed.
 
 // Appends one person, its six lines, to the text file, opened anew for
 // appending. The person is in the file whole and on the disk when this
 // returns; when any step fails the file is cut back to where it ended, so
-// no part of the person stays, and the error is raised.
+// no part of the person stays, and the error is raised. When the cut fails
+// too, the error is 1392 instead: the file ends with part of the person.
 void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines);
 
 // Rebuilds the whole typed file from the whole text file. When every person
-// is written the typed file stands at record 0 again; a failure after both
-// openings leaves both files open where it stopped, with every record
-// written whole so far in the file. A typed file whose name leads to the
+// is written the typed file is on the disk and stands at record 0 again; a
+// failure after both openings leaves both files open where it stopped,
+// with every record written whole so far in the file (a torn last record
+// that cannot be cut off is error 1392). A typed file whose name leads to the
 // text file itself (a link) is error 32 before anything is emptied or
 // written; the typed file stays open or closed, where it stood.
 void create_tip_file(rtl::TextFile &f1, rtl::RecordFile &f2);

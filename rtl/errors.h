@@ -59,7 +59,11 @@ constexpr int DeviceFault = 1117;
 // A file opened for reading that a second name of it would have emptied
 // (f2.txt a link to f1.txt): the number that system gives a file in use by
 // another opening.
+// Also a lock that another program held past the wait limit.
 constexpr int SharingViolation = 32;
+// A failed write whose taking back failed too: the file ends with part of
+// what was being written. That system's number for a damaged file.
+constexpr int CutBackFailed = 1392;
 }  // namespace io
 
 // The message shown for an I/O error code.

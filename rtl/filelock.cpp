@@ -1,12 +1,17 @@
 #include "rtl/filelock.h"
 
+#include "rtl/errors.h"
+#include "rtl/fileio.h"
 #include "rtl/syscalls.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -14,15 +19,23 @@
 namespace rtl {
 namespace {
 
-// The files this process holds locked. A second lock on one of them through
-// another opening would wait for this process itself, for ever, so it is
-// not taken: a file opened anew while a lock from its earlier opening lives
-// (a record file rewritten twice under one lock). A typed file that is the
-// text file under a second name no longer gets here: the conversion
-// refuses it before locking.
+using namespace std::chrono_literals;
+
+// The files this process holds locked, and how. A second lock on one of
+// them through another opening would wait for this process itself, so it is
+// not taken where the lock held already covers it: a file opened anew while
+// a lock from its earlier opening lives (a record file rewritten twice under
+// one lock). A typed file that is the text file under a second name no
+// longer gets here: the conversion refuses it before locking.
+struct Held {
+    FileId file;
+    FileLock::Kind kind;
+};
+
 struct HeldFiles {
     std::mutex mutex;
-    std::vector<FileId> files;
+    std::vector<Held> files;
+    std::function<void()> waitHook;
 };
 
 HeldFiles &heldFiles()
@@ -31,29 +44,95 @@ HeldFiles &heldFiles()
     return held;
 }
 
+std::atomic<std::chrono::milliseconds::rep> waitLimitMs{5000};
+
+// Between two tries: short at first, so that a lock let go soon is taken
+// soon, then no more often than the window needs to stay painted.
+constexpr auto firstPause = 1ms;
+constexpr auto longestPause = 50ms;
+
+// flock's answers that mean the file system keeps no locks at all: going
+// on unlocked is then right, as every program on that file system does.
+// ENOLCK: an NFS mount without its lock service (or the kernel out of lock
+// records, which no retry soon mends either); EOPNOTSUPP (ENOTSUP): a file
+// system without flock. EINVAL is not among them: the requests here are
+// always valid, so it tells of something unknown, and is an error.
+bool noLocksHere(int err) noexcept { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP; }
+
 }  // namespace
 
-FileLock::FileLock(int fd, Kind kind) noexcept
+void setLockWaitHook(std::function<void()> hook)
 {
-    struct stat st {};
-    if (fd < 0 || sys::fstat(fd, &st) != 0)
+    HeldFiles &held = heldFiles();
+    const std::lock_guard guard(held.mutex);
+    held.waitHook = std::move(hook);
+}
+
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) noexcept
+{
+    return std::chrono::milliseconds(waitLimitMs.exchange(limit.count()));
+}
+
+FileLock::FileLock(int fd, Kind kind)
+{
+    if (fd < 0)
         return;
+    struct stat st {};
+    if (sys::fstat(fd, &st) != 0)
+        failErrno(false);
     const FileId file{st.st_dev, st.st_ino};
     HeldFiles &held = heldFiles();
+    std::function<void()> hook;
     {
         const std::lock_guard guard(held.mutex);
-        if (std::find(held.files.begin(), held.files.end(), file) != held.files.end())
-            return;
-        held.files.push_back(file);
+        const auto at = std::find_if(held.files.begin(), held.files.end(),
+                                     [&](const Held &h) { return h.file == file; });
+        if (at != held.files.end()) {
+            // Our own shared lock does not let this process write: another
+            // process may hold the file shared beside us, and it cannot be
+            // made exclusive here without letting it go. Waiting would only
+            // wait for ourselves.
+            if (kind == Exclusive && at->kind == Shared)
+                failIo(io::SharingViolation);
+            return;  // covered by the lock this process holds
+        }
+        held.files.push_back({file, kind});
+        hook = held.waitHook;
     }
     listed_ = true;
     file_ = file;
-    // A descriptor of our own on the same open file: the lock then lasts as
-    // long as this object, whatever the file object does with its own.
-    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    // No locks here (ENOLCK, EOPNOTSUPP ...): the action goes on without.
-    if (fd_ < 0 || sys::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH) != 0)
+    try {
+        // A descriptor of our own on the same open file: the lock then lasts
+        // as long as this object, whatever the file object does with its own.
+        fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0)
+            failErrno(false);
+        const int operation = (kind == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs.load());
+        auto pause = std::chrono::duration_cast<std::chrono::steady_clock::duration>(firstPause);
+        // Never a waiting flock: the window must be able to paint meanwhile,
+        // and a lock held for good must not stop it for good.
+        while (sys::flock(fd_, operation) != 0) {
+            const int err = errno;
+            if (noLocksHere(err)) {
+                release();
+                return;
+            }
+            if (err != EWOULDBLOCK)
+                failIo(ioErrorCode(err, false));
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                failIo(io::SharingViolation);
+            std::this_thread::sleep_for(std::min(pause, deadline - now));
+            pause = std::min(2 * pause, std::chrono::duration_cast<std::chrono::steady_clock::duration>(longestPause));
+            if (hook)
+                hook();
+        }
+    } catch (...) {
         release();
+        throw;
+    }
 }
 
 FileLock::~FileLock() { release(); }
@@ -87,7 +166,7 @@ void FileLock::release() noexcept
     }
     HeldFiles &held = heldFiles();
     const std::lock_guard guard(held.mutex);
-    const auto at = std::find(held.files.begin(), held.files.end(), file_);
+    const auto at = std::find_if(held.files.begin(), held.files.end(), [&](const Held &h) { return h.file == file_; });
     if (at != held.files.end())
         held.files.erase(at);
     listed_ = false;

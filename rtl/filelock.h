@@ -4,6 +4,9 @@
 
 #include "rtl/fileid.h"
 
+#include <chrono>
+#include <functional>
+
 namespace rtl {
 
 class FileLock {
@@ -11,11 +14,15 @@ public:
     enum Kind { Shared, Exclusive };
 
     FileLock() noexcept = default;  // holds nothing
-    // Locks the file open as fd, waiting while another process holds a lock
-    // that conflicts. The lock belongs to the open file, not to fd: closing or
-    // reopening the file does not end it, only this object's end does. A
-    // file system that refuses locks leaves the file unlocked: no error.
-    FileLock(int fd, Kind kind) noexcept;
+    // Locks the file open as fd (nothing when fd is negative). While another
+    // process holds a lock that conflicts, it waits, asking again every few
+    // milliseconds and calling the wait hook in between; when the wait
+    // limit passes first it gives up with I/O error 32, a file in use. The
+    // lock belongs to the open file, not to fd: closing or reopening the
+    // file does not end it, only this object's end does. A file system that
+    // has no locks leaves the file unlocked, with no error; any other
+    // refusal is an I/O error.
+    FileLock(int fd, Kind kind);
     ~FileLock();
     FileLock(FileLock &&other) noexcept;
     FileLock &operator=(FileLock &&other) noexcept;
@@ -31,5 +38,14 @@ private:
     bool listed_ = false; // the file is in this process's list of locked files
     FileId file_;         // which file, for that list
 };
+
+// Called on the waiting thread between two tries while a lock is waited
+// for: the window keeps itself painted there. None by default.
+void setLockWaitHook(std::function<void()> hook);
+
+// How long a lock is waited for before the action gives up: 5 s, long
+// enough for another window's Write or Load and short enough for the user.
+// Tests set others; the previous limit is returned.
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) noexcept;
 
 }  // namespace rtl

@@ -55,7 +55,16 @@ FileLock RecordFile::rewrite(std::optional<FileId> source)
     fd_ = fd;
     pending_.reserve(pendingLimit_);
     // Emptied only once locked: nobody loading a record sees it half-made.
-    FileLock locked(fd_, FileLock::Exclusive);
+    // A lock not had in time leaves the old records, and the file closed,
+    // as a failed opening does.
+    FileLock locked;
+    try {
+        locked = FileLock(fd_, FileLock::Exclusive);
+    } catch (...) {
+        sys::close(fd_);
+        fd_ = -1;
+        throw;
+    }
     const int err = truncateTo(fd_, 0);
     // EINVAL: a device, with nothing to empty.
     if (err != 0 && err != EINVAL) {
@@ -66,7 +75,7 @@ FileLock RecordFile::rewrite(std::optional<FileId> source)
     return locked;
 }
 
-FileLock RecordFile::lock(FileLock::Kind kind) const noexcept { return FileLock(fd_, kind); }
+FileLock RecordFile::lock(FileLock::Kind kind) const { return FileLock(fd_, kind); }
 
 void RecordFile::close()
 {
@@ -78,10 +87,21 @@ void RecordFile::close()
     } catch (const InOutError &e) {
         code = e.code();
     }
-    sys::close(fd_);
+    // A file system that writes back late (NFS) tells of the failure here.
+    if (sys::close(fd_) != 0 && errno != EINTR && code == 0)
+        code = ioErrorCode(errno, true);
     fd_ = -1;
     if (code != 0)
         failIo(code);
+}
+
+void RecordFile::sync()
+{
+    requireOpen();
+    flush();
+    // EINVAL: a device that keeps nothing to sync.
+    if (sys::fdatasync(fd_) != 0 && errno != EINVAL)
+        failErrno(true);
 }
 
 void RecordFile::flush()
@@ -106,8 +126,12 @@ void RecordFile::flush()
     // last whole record. Bytes written over older ones cannot be taken back.
     const std::int64_t end = at + std::int64_t(written);
     const std::int64_t whole = std::max(before, at + std::int64_t(written / recordSize_ * recordSize_));
-    if (at >= 0 && end > whole && cutBack(fd_, whole))
+    if (at >= 0 && end > whole) {
+        // A torn record left at the end is the graver news.
+        if (!cutBack(fd_, whole))
+            failIo(io::CutBackFailed);
         sys::lseek(fd_, off_t(whole), SEEK_SET);
+    }
     failIo(ioErrorCode(err, true));
 }
 

@@ -30,20 +30,27 @@ public:
     // handed back: nobody waiting for it sees the file half made. When the
     // name leads to source, the file the records are made from (a link to
     // it, a bind mount), that file would be emptied: nothing is written,
-    // this file stays as it was, open or closed, and the error is 32.
+    // this file stays as it was, open or closed, and the error is 32. A
+    // lock that another program holds past the wait limit is error 32 too,
+    // with the old records kept and this file closed.
     [[nodiscard]] FileLock rewrite(std::optional<FileId> source = std::nullopt);
-    // Writes waiting records and closes; closed even when writing fails.
+    // Writes waiting records and closes; closed even when writing or the
+    // close itself fails, which is an I/O error.
     void close();
     // Writes waiting records; a record that cannot be written whole is 101
     // on a full disk. A failed write that made the file longer leaves it
-    // ending with the last record written whole, synced.
+    // ending with the last record written whole, synced; when that cut
+    // fails too, the error is 1392 (the file ends with a torn record).
     void flush();
+    // Writes waiting records and asks the system to put the file on the
+    // disk (fdatasync); a failure is an I/O error. Closed is 103.
+    void sync();
     // Moves to a record boundary.
     void seek(std::int64_t record);
 
     bool isOpen() const noexcept { return fd_ >= 0; }
     std::size_t recordSize() const noexcept { return recordSize_; }
-    FileLock lock(FileLock::Kind kind) const noexcept;
+    FileLock lock(FileLock::Kind kind) const;  // see TextFile::lock
 
     // One record at the position; fewer bytes left is error 100 (the position
     // still moves by the bytes read), closed is 103.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace rtl {
 namespace {
@@ -47,7 +48,7 @@ void TextFile::append()
     atEnd_ = false;
 }
 
-FileLock TextFile::lock(FileLock::Kind kind) const noexcept { return FileLock(fd_, kind); }
+FileLock TextFile::lock(FileLock::Kind kind) const { return FileLock(fd_, kind); }
 
 std::int64_t TextFile::size()
 {
@@ -78,6 +79,11 @@ bool TextFile::discardAfter(std::int64_t length) noexcept
     if (mode_ != Mode::Appending)
         return false;
     end_ = 0;
+    // A write that failed before adding anything leaves nothing to take
+    // back: a refused cut would then report a damage that is not there.
+    struct stat st {};
+    if (sys::fstat(fd_, &st) == 0 && st.st_size <= length)
+        return true;
     return cutBack(fd_, length);
 }
 

@@ -41,7 +41,8 @@ public:
     void sync();
     // Appending: drops the lines that wait and cuts the file back to length,
     // taking back what failed to be written whole, and syncs the cut. False
-    // when the system refused to cut; never raises.
+    // when the system refused to cut (or the file is not open for
+    // appending); never raises.
     bool discardAfter(std::int64_t length) noexcept;
 
     // The open file's length in bytes; closed is 103.
@@ -49,8 +50,8 @@ public:
     // Which file is open, as it was at the opening; closed is 103.
     FileId id() const;
     // Locks the open file for as long as the result is kept (nothing when
-    // closed); see FileLock.
-    FileLock lock(FileLock::Kind kind) const noexcept;
+    // closed); see FileLock for the wait and its errors.
+    FileLock lock(FileLock::Kind kind) const;
 
     Mode mode() const noexcept { return mode_; }
     bool isOpen() const noexcept { return mode_ != Mode::Closed; }

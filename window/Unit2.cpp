@@ -3,6 +3,7 @@
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
 #include "window/accessibility.h"
+#include "window/lockwait.h"
 #include "window/overridecursor.h"
 
 #include <QFont>
@@ -53,6 +54,7 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
     arrowBoxes_ = std::make_unique<ArrowOverBoxes>(*dialogs);
     dialogs_ = arrowBoxes_.get();
     installAccessibility();
+    installLockWait();
     substituteTahoma();
     setupUi(this);
     narrowFallback(*this);

@@ -59,11 +59,13 @@ public:
 
     // Also fail the first cut-back after the fault, once.
     void failCutBackOnce() { failCutBack_ = true; }
+    // Also fail every truncate after the fault: no cut-back can be made.
+    void failEveryCutBack() { failEveryCutBack_ = true; }
 
     int before(Call call, std::size_t &size) override
     {
         calls.push_back(call);
-        if (call == Call::Truncate && fired_ && failCutBack_) {
+        if (call == Call::Truncate && fired_ && (failCutBack_ || failEveryCutBack_)) {
             failCutBack_ = false;
             return EIO;
         }
@@ -92,4 +94,5 @@ private:
     int seen_ = 0;
     bool fired_ = false;
     bool failCutBack_ = false;
+    bool failEveryCutBack_ = false;
 };

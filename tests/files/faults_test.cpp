@@ -177,8 +177,84 @@ TEST_F(FaultsTest, APersonIsOneWrite)
     }
 }
 
+// A conversion that succeeds has put the typed file on the disk after its
+// last write; a sync that fails is its error. The typed file's close tells
+// its own failure, as the text file's does.
+TEST_F(FaultsTest, ConversionIsOnTheDiskWhenItSucceeds)
+{
+    for (const int persons : {0, 1, 1500}) {  // none, one write, several
+        SCOPED_TRACE(persons);
+        QByteArray text;
+        for (int i = 0; i < persons; ++i)
+            text += textOf(personLines(i));
+        writeBytes("f1.txt", text);
+        CallLog log;
+        create_tip_file(f1, f2);
+        const auto lastWrite = std::find(log.calls.rbegin(), log.calls.rend(), Call::Write);
+        const auto sync = std::find(log.calls.rbegin(), log.calls.rend(), Call::Sync);
+        ASSERT_NE(sync, log.calls.rend()) << "never synced";
+        EXPECT_LT(sync, lastWrite) << "synced before its last write";
+    }
+    {
+        Plan plan(Call::Sync, 1, Fault::Failing);
+        EXPECT_EQ(raised([&] { create_tip_file(f1, f2); }), "I/O error 1117");
+    }
+    f2.write(recordOf(personLines(0)).data());
+    {
+        Plan plan(Call::Close, 1, Fault::Failing);
+        EXPECT_EQ(raised([&] { f2.close(); }), "I/O error 1117");
+    }
+    EXPECT_FALSE(f2.isOpen());
+}
+
+// A failed write whose cut-back fails too leaves part of a person or a torn
+// record at the end of the file, and the error says so (1392), not the
+// write's own error as if the file were whole. A write that added nothing
+// has nothing to take back: its own error stands.
+TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
+{
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i)  // more than one write of records
+        text += textOf(personLines(i));
+    const QByteArray before = textOf(personLines(0));
+    const auto write = [this] { writePerson(f1, personLines(1)); };
+    const auto convert = [this] { create_tip_file(f1, f2); };
+    const struct {
+        const char *what;
+        Call call;
+        Fault fault;
+        std::function<void()> action;
+        bool typed;         // the typed file, else the text file
+        QString error;
+    } cases[] = {
+        {"Write, the disk fills mid-way", Call::Write, Fault::ShortThenFull, write, false, "I/O error 1392"},
+        {"Write, its sync fails", Call::Sync, Fault::Failing, write, false, "I/O error 1392"},
+        {"Write, nothing written", Call::Write, Fault::Full, write, false, "Disk full"},
+        {"Create typed file, a record torn", Call::Write, Fault::ShortThenFull, convert, true, "I/O error 1392"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("f1.txt", c.typed ? text : before);
+        writeBytes("f2.txt", "");
+        {
+            Plan plan(c.call, 1, c.fault);
+            plan.failEveryCutBack();
+            EXPECT_EQ(raised(c.action), c.error);
+        }
+        if (c.typed) {
+            EXPECT_NE(readBytes("f2.txt").size() % 108, 0);
+        } else if (c.error == "Disk full") {
+            EXPECT_EQ(readBytes("f1.txt"), before);
+        } else {
+            const QByteArray now = readBytes("f1.txt");
+            EXPECT_TRUE(now.startsWith(before));
+            EXPECT_GT(now.size(), before.size());
+        }
+    }
+}
+
 // Every call of Write failing in turn, whatever it is: the whole person or
-// nothing reaches the file, and a refused lock is no error.
+// nothing reaches the file; a lock refused by a failing device is an error.
 TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
 {
     const QByteArray before = textOf(personLines(0));
@@ -199,7 +275,7 @@ TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
                 break;
             EXPECT_EQ(readBytes("f1.txt"), error.isEmpty() ? before + textOf(person) : before);
             if (call == Call::Lock) {
-                EXPECT_EQ(error, QString());  // as on a file system without locks
+                EXPECT_EQ(error, QStringLiteral("I/O error 1117"));
             }
             ASSERT_LT(n, 20);
         }

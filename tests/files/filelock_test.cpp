@@ -1,16 +1,19 @@
 // The locks between two programs on one folder: an action waits for the
-// other's lock instead of failing, and every action lets go of its locks
-// however it ends.
+// other's lock instead of failing, gives up with error 32 when the other
+// holds it past the wait limit, and lets go of its locks however it ends.
 
 #include "fault_plan.h"
 #include "files/unit4.h"
 #include "workdir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,6 +31,70 @@ bool freeForOthers(const char *name)
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// A shorter wait limit and a counting wait hook for one test.
+class ShortWait {
+public:
+    explicit ShortWait(std::chrono::milliseconds limit) : previous_(rtl::setLockWaitLimit(limit))
+    {
+        rtl::setLockWaitHook([this] {
+            ++calls;
+            if (onCall)
+                onCall();
+        });
+    }
+    ~ShortWait()
+    {
+        rtl::setLockWaitHook(nullptr);
+        rtl::setLockWaitLimit(previous_);
+    }
+    ShortWait(const ShortWait &) = delete;
+    ShortWait &operator=(const ShortWait &) = delete;
+
+    int calls = 0;
+    std::function<void()> onCall;  // run at each call
+
+private:
+    std::chrono::milliseconds previous_;
+};
+
+// Every flock answers err, as the system of another machine might.
+class FlockAnswers : public rtl::sys::Faults {
+public:
+    explicit FlockAnswers(int err) : err_(err) { rtl::sys::setFaults(this); }
+    ~FlockAnswers() override { rtl::sys::setFaults(nullptr); }
+    FlockAnswers(const FlockAnswers &) = delete;
+    FlockAnswers &operator=(const FlockAnswers &) = delete;
+
+    int before(Call call, std::size_t &) override { return call == Call::Lock ? err_ : 0; }
+
+private:
+    int err_;
+};
+
+// A lock on a file through an opening of its own, as another program holds it.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const char *name, int operation) : fd_(::open(name, O_RDONLY | O_CLOEXEC))
+    {
+        locked_ = fd_ >= 0 && ::flock(fd_, operation | LOCK_NB) == 0;
+    }
+    ~HeldElsewhere() { letGo(); }
+    HeldElsewhere(const HeldElsewhere &) = delete;
+    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+
+    bool locked() const { return locked_; }
+    void letGo()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool locked_ = false;
+};
 
 }  // namespace
 
@@ -79,4 +146,129 @@ TEST_F(FileLockTest, EveryActionLetsGoOfItsLocksHoweverItEnds)
         EXPECT_TRUE(freeForOthers("f1.txt"));
         EXPECT_TRUE(freeForOthers("f2.txt"));
     }
+}
+
+// What flock answers is decided: no locks on the file system is going on
+// unlocked, a lock held elsewhere is waited for up to the limit and then
+// error 32, and anything else is an I/O error; only the first writes.
+TEST_F(FileLockTest, EveryAnswerOfFlockIsDecided)
+{
+    const QByteArray before = textOf(ivanov);
+    const struct {
+        const char *what;
+        int err;
+        int code;  // 0: the person is written
+    } cases[] = {
+        {"no locks (ENOLCK)", ENOLCK, 0},
+        {"no flock on this file system", EOPNOTSUPP, 0},
+        {"held elsewhere past the limit", EWOULDBLOCK, rtl::io::SharingViolation},
+        {"a failing device", EIO, rtl::io::DeviceFault},
+        {"an unknown refusal", EINVAL, EINVAL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("f1.txt", before);
+        ShortWait wait(100ms);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            FlockAnswers answers(c.err);
+            EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), c.code);
+        }
+        EXPECT_EQ(readBytes("f1.txt"), c.code == 0 ? before + textOf(ivanov) : before);
+        if (c.err == EWOULDBLOCK) {
+            // It waited, keeping the window alive, for the whole limit.
+            EXPECT_GE(wait.calls, 2);
+            EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+            EXPECT_FALSE(f1.isOpen()) << "a file whose lock was not had stays open";
+        } else {
+            EXPECT_EQ(wait.calls, 0);
+        }
+    }
+    // As Write, so Create typed file and Load.
+    writeBytes("f2.txt", QByteArray(reinterpret_cast<const char *>(recordOf(ivanov).data()), Tzapis::size));
+    f2.reset();
+    ShortWait wait(50ms);
+    FlockAnswers held(EWOULDBLOCK);
+    EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), rtl::io::SharingViolation);
+    EXPECT_EQ(ioCode([&] { readZapis(f2); }), rtl::io::SharingViolation);
+}
+
+// The other program's locks, real ones: each action gives up at the limit
+// without touching the file it waited for, and takes a lock let go during
+// its wait.
+TEST_F(FileLockTest, AnActionGivesUpOnALockHeldPastTheLimitAndTouchesNothing)
+{
+    const QByteArray text = textOf(ivanov);
+    const QByteArray records(reinterpret_cast<const char *>(recordOf(ivanov).data()), Tzapis::size);
+    writeBytes("f1.txt", text);
+    writeBytes("f2.txt", records + records);
+    f2.reset();
+    ShortWait wait(150ms);
+    {
+        // Another window's Write under way.
+        HeldElsewhere writing("f1.txt", LOCK_EX);
+        ASSERT_TRUE(writing.locked());
+        EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), rtl::io::SharingViolation);
+        EXPECT_EQ(readBytes("f1.txt"), text);
+        EXPECT_FALSE(f1.isOpen());
+        EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), rtl::io::SharingViolation);
+        EXPECT_EQ(readBytes("f2.txt"), records + records);
+        EXPECT_FALSE(f1.isOpen());
+        EXPECT_TRUE(f2.isOpen()) << "the typed file is not touched before the text file is had";
+        EXPECT_GT(wait.calls, 0);
+    }
+    {
+        // Another window's conversion rebuilding f2.txt: ours gives up before
+        // emptying it, and a Load gives up using no record.
+        HeldElsewhere converting("f2.txt", LOCK_EX);
+        ASSERT_TRUE(converting.locked());
+        EXPECT_EQ(ioCode([&] { readZapis(f2); }), rtl::io::SharingViolation);
+        EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), rtl::io::SharingViolation);
+        EXPECT_EQ(readBytes("f2.txt"), records + records);
+        EXPECT_FALSE(f2.isOpen()) << "as when the typed file cannot be opened";
+        EXPECT_TRUE(f1.isOpen());
+    }
+    f2.reset();
+    {
+        // A load first, then the other's conversion, over a lock let go
+        // during the wait: taken, no error.
+        HeldElsewhere converting("f2.txt", LOCK_EX);
+        ASSERT_TRUE(converting.locked());
+        int calls = 0;
+        wait.onCall = [&] {
+            if (++calls == 2)
+                converting.letGo();
+        };
+        EXPECT_EQ(ioCode([&] { readZapis(f2); }), 0);
+    }
+    wait.onCall = nullptr;
+    EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
+    EXPECT_EQ(readBytes("f1.txt"), text + text);
+    EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), 0);
+    EXPECT_EQ(readBytes("f2.txt"), records + records);
+}
+
+// A lock this process already holds covers a second one on the same file,
+// except that its shared lock cannot make it the only writer: that is an
+// error at once, where the wait would be for itself.
+TEST_F(FileLockTest, ALockOfThisProcessCoversOrRefusesAtOnce)
+{
+    writeBytes("f1.txt", "");
+    ShortWait wait(10s);
+    rtl::TextFile reader;
+    reader.assign("f1.txt");
+    reader.reset();
+    {
+        const rtl::FileLock reading = reader.lock(rtl::FileLock::Shared);
+        EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), rtl::io::SharingViolation);
+        EXPECT_EQ(readBytes("f1.txt"), "");
+        EXPECT_EQ(ioCode([&] { const rtl::FileLock again = reader.lock(rtl::FileLock::Shared); }), 0);
+    }
+    {
+        const rtl::FileLock writing = reader.lock(rtl::FileLock::Exclusive);
+        EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
+        EXPECT_EQ(ioCode([&] { const rtl::FileLock reading = reader.lock(rtl::FileLock::Shared); }), 0);
+    }
+    EXPECT_EQ(readBytes("f1.txt"), textOf(ivanov));
+    EXPECT_EQ(wait.calls, 0);
 }

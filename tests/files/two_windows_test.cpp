@@ -2,8 +2,12 @@
 // and f2.txt. One keeps appending persons while the others convert and load:
 // with the locks, nobody ever sees half a person; without them, the same
 // checks catch the torn persons at once, which shows the checks can see them.
+// Besides what the scheduler makes of them, the processes meet at planned
+// points, so that the meetings the checks need happen on any machine, a
+// busy builder with one processor too.
 
 #include "files/unit4.h"
+#include "rtl/filelock.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
 
@@ -164,9 +168,27 @@ struct CheckerStats {
     }
 };
 
+// Where one checker stands, for the planned meetings.
+struct CheckerSteps {
+    std::atomic<int> roundsStarted{0};  // the current round's number
+    std::atomic<int> roundsDone{0};
+    std::atomic<int> textLockTries{0};  // a conversion's flock calls on f1.txt, in all
+    std::atomic<int> textLockRound{0};  // the round of the latest of them
+    std::atomic<bool> parked{false};   // waiting at the gate, between rounds
+    std::atomic<bool> stopped{false};  // gone, however: nobody waits for it
+};
+
 struct Shared {
     std::atomic<int> appended{0};
     std::atomic<bool> appenderDone{false};
+    CheckerSteps steps[checkerCount];
+    // Without locks: checker 1 starts no round while this is set.
+    std::atomic<bool> gateClosed{false};
+    // Without locks, the last rounds: checker 0 holds a loaded record and
+    // waits for checker 1 to empty f2.txt, then looks again.
+    std::atomic<bool> looking{false};
+    std::atomic<int> emptied{0};
+    std::atomic<int> looked{0};
     int appenderError = 0;  // the I/O error code that stopped the appender
     long appendMs = 0;      // how long the 1 000 appends took
     CheckerStats checkers[checkerCount] = {};
@@ -196,6 +218,16 @@ private:
 
 // ----------------------------------------------------- planned conditions
 
+// Until ready() holds; no limit of its own: a process that is gone is
+// waited for no more through the stopped flags, and the test kills every
+// process still running at its time limit.
+template <typename Ready>
+void waitUntil(Ready ready)
+{
+    while (!ready())
+        std::this_thread::sleep_for(200us);
+}
+
 // The system as one process sees it. Without locks every flock fails, as
 // on a file system that has none. The rest slows the appender down: each
 // write reaches the file a few bytes at a time, and each opening of f1
@@ -209,8 +241,17 @@ public:
     // is tested here: EINVAL is the answer of a device with nothing to sync.
     bool sync = true;
 
+    Conditions()
+    {
+        // The planned meetings keep a process waiting for the others' lock
+        // longer than a window would wait; the locks, not their limit, are
+        // tested here.
+        rtl::setLockWaitLimit(60s);
+    }
+
     int before(Call call, std::size_t &size) override
     {
+        meet(call);
         if (call == Call::Lock && !locks)
             return ENOLCK;
         if (call == Call::Sync && !sync)
@@ -221,6 +262,109 @@ public:
             std::this_thread::sleep_for(pause);
         return 0;
     }
+
+protected:
+    virtual void meet(Call) {}
+};
+
+// Persons the appender stops in the middle of, with their first bytes in
+// f1.txt, until the checkers have met them: enough for the checks below,
+// each with persons before and after it.
+bool isMeetingPoint(int person) { return person > 0 && person % 50 == 0; }
+
+// The appender's meetings. With locks, at a meeting point: each checker's
+// conversion tries the lock on f1.txt twice (so it was refused while the
+// person was half written), and finishes its round before the next person
+// begins: a conversion midway through the appends.
+// Without locks: checker 1 held at its gate, checker 0 makes one whole
+// round alone over the half person.
+class AppenderConditions : public Conditions {
+public:
+    AppenderConditions(Shared &s, bool withLocks) : s_(s) { locks = withLocks; }
+    int person = -1;  // the one being written
+
+protected:
+    void meet(Call call) override
+    {
+        if (call == Call::Open) {  // a person begins: f1.txt opened for it
+            writes_ = 0;
+            if (awaiting_) {
+                for (int c = 0; c < checkerCount; ++c)
+                    waitUntil([&] { return stopped(c) || s_.steps[c].roundsDone.load() >= round_[c]; });
+                awaiting_ = false;
+            }
+        }
+        if (call != Call::Write || ++writes_ != 2 || !isMeetingPoint(person))
+            return;
+        if (locks) {
+            int base[checkerCount];
+            for (int c = 0; c < checkerCount; ++c)
+                base[c] = s_.steps[c].textLockTries.load();
+            for (int c = 0; c < checkerCount; ++c) {
+                waitUntil([&] { return stopped(c) || s_.steps[c].textLockTries.load() >= base[c] + 2; });
+                round_[c] = s_.steps[c].textLockRound.load();
+            }
+            awaiting_ = true;
+        } else {
+            s_.gateClosed.store(true);
+            waitUntil([&] { return stopped(1) || s_.steps[1].parked.load(); });
+            const int base = s_.steps[0].roundsStarted.load();
+            waitUntil([&] { return stopped(0) || s_.steps[0].roundsDone.load() > base; });
+            s_.gateClosed.store(false);
+        }
+    }
+
+private:
+    bool stopped(int c) const { return s_.steps[c].stopped.load(); }
+
+    Shared &s_;
+    int writes_ = 0;
+    bool awaiting_ = false;  // the rounds met are to be finished
+    int round_[checkerCount] = {};
+};
+
+// A checker's meetings: its conversion's tries for the lock on f1.txt
+// counted (the flock calls before it opens f2.txt); without locks, checker
+// 1, once it has emptied f2.txt in its last round, lets checker 0 look first.
+class CheckerConditions : public Conditions {
+public:
+    CheckerConditions(Shared &s, int c, bool withLocks) : s_(s), c_(c) { locks = withLocks; }
+
+    void converting(bool on)
+    {
+        converting_ = on;
+        opens_ = 0;
+    }
+    bool lastRound = false;
+
+protected:
+    void meet(Call call) override
+    {
+        if (converting_ && call == Call::Open)
+            ++opens_;
+        if (converting_ && call == Call::Lock && opens_ == 1) {
+            CheckerSteps &steps = s_.steps[c_];
+            steps.textLockRound.store(steps.roundsStarted.load());
+            steps.textLockTries.fetch_add(1);
+        }
+        if (emptying_) {  // the first call after the truncate: f2.txt is empty
+            emptying_ = false;
+            if (s_.looking.load()) {
+                const int base = s_.looked.load();
+                s_.emptied.fetch_add(1);
+                waitUntil([&] { return s_.steps[0].stopped.load() || s_.looked.load() > base; });
+            }
+        }
+        if (call == Call::Truncate && c_ == 1 && !locks && lastRound)
+            emptying_ = true;
+    }
+
+private:
+    Shared &s_;
+    int c_;
+    bool emptying_ = false;
+    bool converting_ = false;
+    int opens_ = 0;
 };
 
 // Exit codes of a child process.
@@ -232,10 +376,9 @@ constexpr int ChildOtherError = 11;
 void appender(Shared &s, bool locks)
 {
     // Each person takes about a millisecond, most of it with the person half
-    // written: the appends last long enough for a hundred conversions or more
-    // to meet them.
-    Conditions conditions;
-    conditions.locks = locks;
+    // written: the conversions meet the appends as they come, beside the
+    // planned meetings.
+    AppenderConditions conditions(s, locks);
     conditions.piece = 16;
     conditions.pause = 50us;
     conditions.sync = false;
@@ -244,6 +387,7 @@ void appender(Shared &s, bool locks)
     f1.assign("f1.txt");
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < total; ++i) {
+        conditions.person = i;
         writePerson(f1, personLines(i));
         s.appended.store(i + 1);
     }
@@ -258,16 +402,27 @@ void appender(Shared &s, bool locks)
 // conversions run one at a time over a text file that only grows, so f2.txt
 // only grows too: fewer records than seen before is a rebuild caught half
 // done, emptied and not yet written.
-void checkRound(Shared &s, CheckerStats &st, bool locks, rtl::TextFile &f1, rtl::RecordFile &f2)
+void checkRound(Shared &s, int c, bool last, bool locks, CheckerConditions &conditions, rtl::TextFile &f1,
+                rtl::RecordFile &f2)
 {
+    CheckerStats &st = s.checkers[c];
+    CheckerSteps &steps = s.steps[c];
     const bool appendingBefore = !s.appenderDone.load();
     const int round = ++st.rounds;
+    struct Done {
+        CheckerSteps &steps;
+        ~Done() { steps.roundsDone.fetch_add(1); }
+    } done{steps};
+    steps.roundsStarted.fetch_add(1);
+    conditions.converting(true);
     try {
         create_tip_file(f1, f2);
     } catch (const rtl::InOutError &e) {
+        conditions.converting(false);
         st.note(ConversionError, "round %d: conversion failed with %d", round, e.code());
         return;
     }
+    conditions.converting(false);
     {
         const rtl::FileLock reading = f2.lock(rtl::FileLock::Shared);
         if (locks && !reading.held())
@@ -297,16 +452,28 @@ void checkRound(Shared &s, CheckerStats &st, bool locks, rtl::TextFile &f1, rtl:
         if (records > 0 && records < total)
             ++st.midwayConversions;
     }
+    // Without locks, checker 0's last round: with one record loaded and more
+    // to come, f2.txt is emptied by checker 1's last conversion.
+    const bool waitForEmptying = !locks && last && c == 0 && st.seen >= 2;
     int k = 0;
     for (;; ++k) {
         Tzapis z;
+        if (waitForEmptying && k == 1) {
+            const int base = s.emptied.load();
+            s.looking.store(true);
+            waitUntil([&] { return s.steps[1].stopped.load() || s.emptied.load() > base; });
+        }
         try {
             z = readZapis(f2);
         } catch (const rtl::InOutError &e) {
             if (e.code() != rtl::io::ReadBeyondEof)
                 st.note(LoadError, "round %d: load of record %d failed with %d", round, k, e.code());
+            if (s.looking.exchange(false))
+                s.looked.fetch_add(1);
             break;
         }
+        if (s.looking.exchange(false))
+            s.looked.fetch_add(1);
         ++st.recordsLoaded;
         const Tzapis::Bytes bytes = z.toBytes();
         const int i = personOf(bytes.data());
@@ -323,10 +490,14 @@ void checkRound(Shared &s, CheckerStats &st, bool locks, rtl::TextFile &f1, rtl:
         ++st.overlappedRounds;
 }
 
-void checker(Shared &s, CheckerStats &st, bool locks)
+void checker(Shared &s, int c, bool locks)
 {
-    Conditions conditions;
-    conditions.locks = locks;
+    CheckerSteps &steps = s.steps[c];
+    struct Stopped {
+        CheckerSteps &steps;
+        ~Stopped() { steps.stopped.store(true); }
+    } stopped{steps};
+    CheckerConditions conditions(s, c, locks);
     rtl::sys::setFaults(&conditions);
     rtl::TextFile f1;
     rtl::RecordFile f2(Tzapis::size);
@@ -334,8 +505,21 @@ void checker(Shared &s, CheckerStats &st, bool locks)
     f2.assign("f2.txt");
     // One more round once the appender is done: the last persons too.
     for (bool last = false; !last;) {
+        // Checker 1 waits at the gate while checker 0 has a round alone; a
+        // flag stored before the gate is read (and read after the gate is
+        // closed) tells the appender for certain that no round is under way.
+        for (; c == 1;) {
+            steps.parked.store(false);
+            if (!s.gateClosed.load() || s.appenderDone.load())
+                break;
+            steps.parked.store(true);
+            waitUntil([&] { return !s.gateClosed.load() || s.appenderDone.load(); });
+        }
         last = s.appenderDone.load();
-        checkRound(s, st, locks, f1, f2);
+        if (!locks && last && c == 1)  // its last conversion empties f2.txt under checker 0's loads
+            waitUntil([&] { return s.steps[0].stopped.load() || s.looking.load(); });
+        conditions.lastRound = last;
+        checkRound(s, c, last, locks, conditions, f1, f2);
         // A breath between rounds, as a window has between clicks: two
         // checkers never resting would take both processors from the appender.
         std::this_thread::sleep_for(1ms);
@@ -455,7 +639,7 @@ protected:
             },
             &s.appenderError);
         for (int c = 0; started && c < checkerCount; ++c)
-            if (!children.start([&s, c, locks] { checker(s, s.checkers[c], locks); }, &s.checkers[c].failure))
+            if (!children.start([&s, c, locks] { checker(s, c, locks); }, &s.checkers[c].failure))
                 ADD_FAILURE() << "fork failed";
         if (!started)
             ADD_FAILURE() << "fork failed";

@@ -234,6 +234,26 @@ TEST_F(FileActionsTest, ADiskThatFillsMidWayLeavesNoHalfPersonOrRecord)
     EXPECT_EQ(readFile("f2.txt"), ivanovRecord.repeated(702));
 }
 
+// The disk fills in the middle of a person and the system refuses to take
+// the part back out: the box says the file is left damaged, not "Disk full"
+// as if nothing were left behind.
+TEST_F(FileActionsTest, ACutBackThatFailsTooIsTold)
+{
+    enter({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+    press(form->Button3);
+    const QByteArray text = readFile("f1.txt");
+    {
+        Plan plan(Call::Write, 1, Fault::ShortThenFull);
+        plan.failEveryCutBack();
+        press(form->Button3);
+    }
+    EXPECT_EQ(boxes.errors, QStringList{"I/O error 1392"});
+    EXPECT_EQ(withFullStop(boxes.errors.value(0)), "I/O error 1392.");
+    const QByteArray now = readFile("f1.txt");
+    EXPECT_TRUE(now.startsWith(text));
+    EXPECT_GT(now.size(), text.size());  // part of the person, as told
+}
+
 // A FIFO in a person file's place would keep open() waiting for a writer
 // for ever, with no window: it is an I/O error at once, at start and after.
 class FifoTest : public WindowTest {
