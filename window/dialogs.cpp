@@ -37,9 +37,10 @@ protected:
             frame = window->frameMargins();
         QRect framed(QPoint(0, 0), size().grownBy(frame));
         framed.moveCenter(owner->screen()->availableGeometry().center());
-        // Placed before it is mapped: where the platform lets a program
-        // place its windows, the box comes up there.
-        move(framed.topLeft());
+        // Placed before it is mapped, by its client area (the frame is not
+        // the box's yet): where the platform lets a program place its
+        // windows, the box comes up there.
+        setGeometry(framed.marginsRemoved(frame));
     }
 };
 
