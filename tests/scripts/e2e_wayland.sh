@@ -96,10 +96,10 @@ fi
 # window.
 "$py" "$here/wayland.py" box "Применить" zodiac "База должна содержать хотя бы 1 тур" \
   || fail "the box over AT-SPI"
-toplevel() { grep -o -- "-> xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$log" | tail -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/'; }
+toplevel() { grep -o -- "-> xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$log" | tail -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/' || true; }
 main="$(toplevel "Проект")"; box="$(toplevel zodiac)"
 [ -n "$main" ] && [ -n "$box" ] || fail "no top level titled Проект (${main:-none}) or zodiac (${box:-none})"
-parent="$(grep -o -- "-> $box\.set_parent([^)]*)" "$log" | tail -n 1 | sed 's/.*set_parent(\(.*\))/\1/')"
+parent="$(grep -o -- "-> $box\.set_parent([^)]*)" "$log" | tail -n 1 | sed 's/.*set_parent(\(.*\))/\1/' || true)"
 echo "window $main, box $box, the box's parent ${parent:-none}"
 [ "$parent" = "$main" ] || fail "the box's parent is ${parent:-none}, not the window's $main"
 
