@@ -15,9 +15,9 @@ Dialogs::~Dialogs() = default;
 
 namespace {
 
-// A box over the window that owns it, yet centred on the screen as the box
-// of a window that has none: the owner only keeps it above the window (the
-// window manager's transient for, Wayland's parent of the top level).
+// A box over the window that owns it, yet centred on the screen, not over
+// the window: the owner only keeps it above the window (the window
+// manager's transient for, Wayland's parent of the top level).
 class Box : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
