@@ -2,8 +2,10 @@
 // server, for the program, for the program with its icon read as before
 // (every picture by file name, which loads every image-format plugin), and
 // for a bare Qt window of the same size. All on one Xvfb server started
-// here; each program's iterations alternate with the bare window's, and
-// the counter vs_bare is the program's time over the bare window's.
+// here; each program's iterations alternate with the bare window's (and the
+// program's with the former program's), and the counters are ratios of the
+// times summed over a repetition: vs_bare to the bare window's, vs_former
+// to the former program's.
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -157,7 +159,10 @@ QString workFolder()
     return dir.path();
 }
 
-void BM_StartUp(benchmark::State &state, const char *program)
+// Each iteration starts the bare window (and the former program, when
+// given) just before the program, so that the ratios compare runs made
+// under the same load: vs_bare, and vs_former for the icon's change.
+void BM_StartUp(benchmark::State &state, const char *program, const char *former)
 {
     Server *server = Server::get();
     if (!server) {
@@ -165,7 +170,7 @@ void BM_StartUp(benchmark::State &state, const char *program)
         return;
     }
     const bool isBare = std::string(program) == BARE_WINDOW_PROGRAM;
-    double took = 0, bare = 0;
+    double took = 0, bare = 0, before = 0;
     for (auto _ : state) {
         if (!isBare) {
             const auto b = server->startUp(BARE_WINDOW_PROGRAM, workFolder());
@@ -174,6 +179,14 @@ void BM_StartUp(benchmark::State &state, const char *program)
                 return;
             }
             bare += *b;
+        }
+        if (former) {
+            const auto f = server->startUp(former, workFolder());
+            if (!f) {
+                state.SkipWithError("the former program's window did not show");
+                return;
+            }
+            before += *f;
         }
         const auto t = server->startUp(program, workFolder());
         if (!t) {
@@ -184,13 +197,15 @@ void BM_StartUp(benchmark::State &state, const char *program)
         state.SetIterationTime(*t);
     }
     state.counters["vs_bare"] = isBare ? 1.0 : took / bare;
+    if (former)
+        state.counters["vs_former"] = took / before;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_StartUp, bare_window, BARE_WINDOW_PROGRAM)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StartUp, zodiac, ZODIAC_PROGRAM)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StartUp, zodiac_icon_scan, ICON_SCAN_PROGRAM)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartUp, bare_window, BARE_WINDOW_PROGRAM, nullptr)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartUp, zodiac_icon_scan, ICON_SCAN_PROGRAM, nullptr)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartUp, zodiac, ZODIAC_PROGRAM, ICON_SCAN_PROGRAM)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
