@@ -1,9 +1,8 @@
 #include "window/Unit2.h"
+#include "window/appicon.h"
 #include "window/dialogs.h"
 
 #include <QApplication>
-#include <QDirIterator>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -14,10 +13,7 @@ int main(int argc, char **argv)
     // by it (the app id); X11 desktops by StartupWMClass in the entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.zodiac"));
     // The menu's icon at every size it is installed in, compiled in.
-    QIcon icon;
-    for (QDirIterator it(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        icon.addFile(it.next());
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(compiledInIcon());
 
     TForm2 Form2;
     Form2.show();

@@ -48,7 +48,7 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
     : QWidget(parent)
 {
     if (!dialogs) {
-        ownDialogs_ = std::make_unique<BoxDialogs>();
+        ownDialogs_ = std::make_unique<BoxDialogs>(this);
         dialogs = ownDialogs_.get();
     }
     arrowBoxes_ = std::make_unique<ArrowOverBoxes>(*dialogs);

@@ -7,17 +7,50 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 Dialogs::~Dialogs() = default;
 
 namespace {
 
-// No parent: the dialog centres itself on the screen, not over the window,
-// and is modal for the whole application, so the window takes no input
-// meanwhile.
-void showBox(QMessageBox::Icon icon, const QString &text)
+// A box over the window that owns it, yet centred on the screen, not over
+// the window: the owner only keeps it above the window (the window
+// manager's transient for, Wayland's parent of the top level).
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Sizes the box and places it over its owner.
+        QMessageBox::showEvent(event);
+        const QWidget *owner = parentWidget();
+        if (event->spontaneous() || !owner)
+            return;
+        // The box's own frame is known only once it is on the screen; the
+        // window manager gives it the one the owner has.
+        QMargins frame;
+        if (const QWindow *window = owner->windowHandle())
+            frame = window->frameMargins();
+        QRect framed(QPoint(0, 0), size().grownBy(frame));
+        framed.moveCenter(owner->screen()->availableGeometry().center());
+        // Placed before it is mapped, by its client area (the frame is not
+        // the box's yet): where the platform lets a program place its
+        // windows, the box comes up there.
+        setGeometry(framed.marginsRemoved(frame));
+    }
+};
+
+// Modal for the whole application either way, so the window takes no input
+// while a box is open. A box with no owner (one shown while the window is
+// still being made, before it is on the screen) is Qt's own parentless box,
+// which Qt centres on the screen.
+void showBox(QMessageBox::Icon icon, const QString &text, QWidget *owner)
 {
-    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    Box box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     // The button says "OK" and nothing else, whatever the style adds.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -27,14 +60,19 @@ void showBox(QMessageBox::Icon icon, const QString &text)
 
 }  // namespace
 
+QWidget *BoxDialogs::owner() const
+{
+    return owner_ && owner_->isVisible() ? owner_.data() : nullptr;
+}
+
 void BoxDialogs::message(const QString &text)
 {
-    showBox(QMessageBox::NoIcon, text);
+    showBox(QMessageBox::NoIcon, text, owner());
 }
 
 void BoxDialogs::error(const QString &text)
 {
-    showBox(QMessageBox::Critical, withFullStop(text));
+    showBox(QMessageBox::Critical, withFullStop(text), owner());
 }
 
 void ArrowOverBoxes::message(const QString &text)

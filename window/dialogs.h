@@ -2,7 +2,9 @@
 // The window's two boxes behind one interface, so that tests can record
 // what the user would have been shown instead of opening modal boxes.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class Dialogs {
 public:
@@ -14,11 +16,19 @@ public:
     virtual void error(const QString &text) = 0;
 };
 
-// The real modal boxes, captioned with the application's name.
+// The real modal boxes, captioned with the application's name and centred
+// on the screen. While the owner window is on the screen they belong to it:
+// the desktop keeps them over it.
 class BoxDialogs : public Dialogs {
 public:
+    explicit BoxDialogs(QWidget *owner = nullptr) : owner_(owner) {}
     void message(const QString &text) override;
     void error(const QString &text) override;
+
+private:
+    QWidget *owner() const;
+
+    QPointer<QWidget> owner_;
 };
 
 // Another Dialogs' boxes, shown under the arrow cursor: a box opened in the

@@ -115,31 +115,31 @@ void FormScroller::fitTo(const QRect &available, const QMargins &frame)
     const int extent = barExtent(form_);
     fit_ = fitWindow(design_, available.size(), frame, extent);
 
-    const auto makeBar = [this](std::unique_ptr<QScrollBar> &bar, bool wanted, Qt::Orientation orientation,
+    const auto makeBar = [this](QPointer<QScrollBar> &bar, bool wanted, Qt::Orientation orientation,
                                 const QString &name) {
         if (!wanted) {
-            bar.reset();
+            delete bar;
             return;
         }
         if (bar)
             return;
-        bar = std::make_unique<QScrollBar>(orientation, &form_);
+        bar = new QScrollBar(orientation, &form_);
         // Out of the tab chain: the keys move between controls, and a
         // control that takes the focus is scrolled into view.
         bar->setFocusPolicy(Qt::NoFocus);
         bar->setAccessibleName(name);
         bar->setSingleStep(barStep);
-        connect(bar.get(), &QScrollBar::valueChanged, this, &FormScroller::place);
+        connect(bar, &QScrollBar::valueChanged, this, &FormScroller::place);
     };
     makeBar(horizontal_, fit_.horizontal, Qt::Horizontal, QStringLiteral("Горизонтальная прокрутка"));
     makeBar(vertical_, fit_.vertical, Qt::Vertical, QStringLiteral("Вертикальная прокрутка"));
     if (fit_.horizontal && fit_.vertical) {
         if (!corner_) {
-            corner_ = std::make_unique<QWidget>(&form_);
+            corner_ = new QWidget(&form_);
             corner_->setAutoFillBackground(true);
         }
     } else {
-        corner_.reset();
+        delete corner_;
     }
 
     // Not resizable by the user at any size.
@@ -158,8 +158,8 @@ void FormScroller::fitTo(const QRect &available, const QMargins &frame)
     }
     if (corner_)
         corner_->setGeometry(view.width(), view.height(), extent, extent);
-    for (QWidget *over : {static_cast<QWidget *>(horizontal_.get()), static_cast<QWidget *>(vertical_.get()),
-                          corner_.get()}) {
+    for (QWidget *over : {static_cast<QWidget *>(horizontal_), static_cast<QWidget *>(vertical_),
+                          corner_.data()}) {
         if (over) {
             over->raise();
             over->show();
@@ -260,7 +260,9 @@ bool FormScroller::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:  // the window manager's frame is known once it has placed the window
-    case QEvent::ScreenChangeInternal:  // another screen or another scale
+    // Another screen, or another scale of it, is told by the window's and
+    // the screen's signals (watchScreen); a scale of the window's own since
+    // Qt 6.6 by this event too.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     case QEvent::DevicePixelRatioChange:
 #endif
@@ -270,7 +272,7 @@ bool FormScroller::eventFilter(QObject *watched, QEvent *event)
         // The wheel over the form, or over a control that leaves it.
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const bool across = std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y());
-        QScrollBar *bar = across ? horizontal_.get() : (vertical_ ? vertical_.get() : horizontal_.get());
+        QScrollBar *bar = across ? horizontal_ : (vertical_ ? vertical_ : horizontal_);
         if (bar) {
             QCoreApplication::sendEvent(bar, event);
             return event->isAccepted();

@@ -9,13 +9,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QSize>
-#include <memory>
 #include <utility>
 #include <vector>
 
 class QScreen;
-class QScrollBar;
 class QWidget;
 class QWindow;
 
@@ -51,8 +50,8 @@ public:
     void fitTo(const QRect &available, const QMargins &frame);
 
     const WindowFit &fit() const { return fit_; }
-    QScrollBar *horizontalBar() const { return horizontal_.get(); }
-    QScrollBar *verticalBar() const { return vertical_.get(); }
+    QScrollBar *horizontalBar() const { return horizontal_; }
+    QScrollBar *verticalBar() const { return vertical_; }
     // The top-left of the form's designed area shown at the client's top-left.
     QPoint offset() const;
     // Scrolls so that the control is wholly in view, where it can be.
@@ -71,9 +70,10 @@ private:
     QSize design_;
     std::vector<std::pair<QPointer<QWidget>, QPoint>> designed_;  // direct children, designed places
     WindowFit fit_;
-    std::unique_ptr<QScrollBar> horizontal_;
-    std::unique_ptr<QScrollBar> vertical_;
-    std::unique_ptr<QWidget> corner_;  // between both bars, over the controls
+    // The form's children, owned by it like its controls; gone when it is.
+    QPointer<QScrollBar> horizontal_;
+    QPointer<QScrollBar> vertical_;
+    QPointer<QWidget> corner_;  // between both bars, over the controls
     QRect lastAvailable_;
     QMargins lastFrame_;
     bool fitted_ = false;

@@ -81,7 +81,12 @@ void StringGrid::setCell(int col, int row, const QString &text)
     if (col < 0 || col >= columnCount() || row < 0 || row > rowCount())
         return;
     if (row == 0) {
-        horizontalHeaderItem(col)->setText(text);
+        // Columns made by setColumnCount rather than setColCount have no
+        // header item yet.
+        if (QTableWidgetItem *header = horizontalHeaderItem(col))
+            header->setText(text);
+        else
+            setHorizontalHeaderItem(col, new QTableWidgetItem(text));
         return;
     }
     if (QTableWidgetItem *it = item(row - 1, col))

@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
 if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
-  skip_without_x xdotool xwininfo import python3 dbus-run-session
+  skip_without_x xdotool xwininfo xprop import python3 dbus-run-session
   # A session bus of its own, on which the accessibility bus starts when
   # first asked for; both end with the test.
   ZODIAC_E2E_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" dbus-run-session -- "$0" "$@"

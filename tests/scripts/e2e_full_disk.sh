@@ -14,7 +14,7 @@ source "$here/window.sh"
 tmpfs=(-t tmpfs -o size=128k tmpfs)
 
 if [ -z "${ZODIAC_FULL_DISK_INNER:-}" ]; then
-  skip_without_x xdotool xwininfo import python3 dbus-run-session unshare mount
+  skip_without_x xdotool xwininfo xprop import python3 dbus-run-session unshare mount
   # The tmpfs lives in a mount namespace of the test's own: however the test
   # ends, even killed, no mount is left behind.
   probe="$(mktemp -d)"

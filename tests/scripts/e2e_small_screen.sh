@@ -3,7 +3,8 @@
 # for it, at scale 1, 1.5 and 2, and on one that holds it. Where it does not
 # fit, its frame stays on the screen, the form scrolls, Tab reaches the
 # bottom buttons and Clear table works through them; where it fits, the
-# client area is 598 x 779 with every control at its place.
+# client area is 598 x 779 with every control at its place, and a box comes
+# up over the window, centred on the screen.
 #   e2e_small_screen.sh BUILD_DIR
 # Screenshots are kept in BUILD_DIR/e2e-artifacts. Exit 77 = skipped.
 set -euo pipefail
@@ -99,6 +100,10 @@ push button|Удалить базу данных|8 734 160 27
 push button|Очистить таблицу|420 733 160 28
 EOF
   import -window root "$artifacts/fit-$tag.png"
+  # A box under a window manager: over the window, centred on the screen.
+  arrow="$("$py" "$here/x11.py" cursor)"
+  click $BUTTON1   # Apply with the size field as it starts
+  check_box "База должна содержать хотя бы 1 тур" "$artifacts/fit-$tag-box.png"
   close_window
   echo "fits ok ($tag)"
   exit 0

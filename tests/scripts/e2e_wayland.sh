@@ -2,7 +2,8 @@
 # The real program on Wayland, natively: on a headless weston with no X
 # server about, on Qt's wayland platform, driven and read over AT-SPI. It
 # comes up as a window of its own whose app id is the menu entry's id, framed
-# by Qt's own decorations (weston draws none), and a button does its work.
+# by Qt's own decorations (weston draws none), and a button does its work;
+# a box comes up as the window's child top level.
 #   e2e_wayland.sh BUILD_DIR QT_PLATFORM_PLUGIN_DIR
 # A screenshot goes to BUILD_DIR/e2e-artifacts/wayland.png. Exit 77 = skipped.
 set -euo pipefail
@@ -89,5 +90,17 @@ echo "client area $size, window geometry ${geometry:-none}"
 if [ -z "$geometry" ] || [ "${geometry%x*}" -le "${size%x*}" ] || [ "${geometry#*x}" -le "${size#*x}" ]; then
   fail "no decorations around the window: geometry ${geometry:-none}, client area $size"
 fi
+
+# A box (Apply with the size field as it starts) belongs to the window: its
+# top level's parent is the window's, so the compositor keeps it over the
+# window.
+"$py" "$here/wayland.py" box "Применить" zodiac "База должна содержать хотя бы 1 тур" \
+  || fail "the box over AT-SPI"
+toplevel() { grep -o -- "-> xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$log" | tail -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/' || true; }
+main="$(toplevel "Проект")"; box="$(toplevel zodiac)"
+[ -n "$main" ] && [ -n "$box" ] || fail "no top level titled Проект (${main:-none}) or zodiac (${box:-none})"
+parent="$(grep -o -- "-> $box\.set_parent([^)]*)" "$log" | tail -n 1 | sed 's/.*set_parent(\(.*\))/\1/' || true)"
+echo "window $main, box $box, the box's parent ${parent:-none}"
+[ "$parent" = "$main" ] || fail "the box's parent is ${parent:-none}, not the window's $main"
 
 echo "e2e wayland ok"

@@ -3,7 +3,8 @@
 # the entry that names the launcher, the launcher, the samples it seeds from,
 # the seeding itself, and the icons. With --window it also starts the
 # installed program from its entry under Xvfb and checks that the window
-# belongs to the entry and carries the icon (exit 77: skipped, no Xvfb).
+# belongs to the entry and carries the icon, and that a folder the launcher
+# cannot make is told in a box (exit 77: skipped, no Xvfb).
 #   install_check.sh BUILD_DIR [--window]
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -11,8 +12,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 source "$here/desktop.sh"
 if [ "${2:-}" = --window ] && [ -z "${ZODIAC_INSTALL_INNER:-}" ]; then
-  skip_without_x xdotool xwininfo xprop
-  ZODIAC_INSTALL_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" "$0" "$@"
+  skip_without_x xdotool xwininfo xprop python3 dbus-run-session
+  ZODIAC_INSTALL_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" dbus-run-session -- "$0" "$@"
 fi
 data="$here/../../data"
 prefix="$(mktemp -d)"
@@ -23,14 +24,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 
 entry=share/applications/org.example.zodiac.desktop
-for f in bin/zodiac libexec/zodiac/zodiac-launcher libexec/zodiac/seed \
+for f in bin/zodiac libexec/zodiac/zodiac-launcher libexec/zodiac/seed libexec/zodiac/zodiac-box \
          share/zodiac/f1.txt share/zodiac/f2.txt "$entry" \
          share/icons/hicolor/scalable/apps/zodiac.svg \
          share/metainfo/org.example.zodiac.metainfo.xml \
          share/man/man1/zodiac.1 share/man/ru/man1/zodiac.1; do
   [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
-for f in bin/zodiac libexec/zodiac/zodiac-launcher libexec/zodiac/seed; do
+for f in bin/zodiac libexec/zodiac/zodiac-launcher libexec/zodiac/seed libexec/zodiac/zodiac-box; do
   [ -x "$prefix/$f" ] || fail "$f is not executable"
 done
 cmp -s "$data/f1.txt" "$prefix/share/zodiac/f1.txt" || fail "installed f1.txt differs from data/f1.txt"
@@ -62,6 +63,14 @@ chmod 755 "$work"
 rm "$work/f2.txt"
 "$seed" "$prefix/share/zodiac" "$work"
 [ "$(stat -c %a "$work")" = 755 ] || fail "seeding changed an existing folder's mode"
+# A folder that cannot be made (a file stands where a folder above it should
+# be): seeding fails and says so, naming the folder and the system's reason.
+blocked="$prefix/home/file"
+: > "$blocked"
+reason="$(mkdir -p "$blocked/zodiac" 2>&1 || true)"; reason="${reason##*: }"
+said="$("$seed" "$prefix/share/zodiac" "$blocked/zodiac" 2>&1)" && fail "seeding under a file succeeded"
+[ "$said" = "Не удалось создать папку «$blocked/zodiac» для файлов программы: $reason" ] \
+  || fail "seeding under a file said: $said"
 
 if [ "${2:-}" = --window ]; then
   # Started as the menu starts it: the entry's Exec, in an empty home.
@@ -74,5 +83,25 @@ if [ "${2:-}" = --window ]; then
   await_window
   check_window_entry "$prefix/$entry"
   close_window
+
+  # Its folder cannot be made: the menu start shows the program's error box
+  # saying so, and the program does not start.
+  use_atspi
+  export XDG_DATA_HOME="$blocked"
+  (cd "$HOME" && exec "$(sed -n 's/^Exec=//p' "$prefix/$entry")") 2>"$prefix/launcher.err" &
+  pid=$!
+  py=/usr/bin/python3
+  "$py" "$here/atspi.py" box zodiac "$said." || fail "no box for the folder that cannot be made"
+  wid="$(xdotool search --onlyvisible --name '^zodiac$' | head -n1)"
+  [ -n "$wid" ] || fail "the box is not on the screen"
+  xdotool key Return
+  rc=0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid" || rc=$?
+  pid=""
+  [ "$rc" -ne 0 ] || fail "the launcher ended well with no folder"
+  [ "$(cat "$prefix/launcher.err")" = "$said" ] || fail "the launcher said: $(cat "$prefix/launcher.err")"
+  xdotool search --name '^Проект$' >/dev/null && fail "the program started with no folder"
+  echo "no folder: a box said \"$said.\""
 fi
 echo "install ok"

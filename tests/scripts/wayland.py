@@ -5,13 +5,16 @@
                                        its action, waits for the field that
                                        LABEL labels to read TEXT, and prints
                                        the window's size as "WxH"
+  wayland.py box BUTTON TITLE TEXT     presses the button named BUTTON, checks
+                                       that a box named TITLE says TEXT, and
+                                       closes it with its "OK"
 
 Needs what atspi.py needs.
 """
 import sys
 import time
 
-from atspi import application, controls, fail, spoken, top_levels
+from atspi import application, check_box, controls, fail, spoken, top_levels
 
 
 def window(app):
@@ -21,18 +24,28 @@ def window(app):
     return windows[0]
 
 
+def do_press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail("%r offers the actions %r, no Press" % (node.name, names))
+    action.doAction(names.index("Press"))
+
+
+def the_button(node, button):
+    buttons = [n for n in controls(node, []) if n.getRoleName() == "push button" and n.name == button]
+    if len(buttons) != 1:
+        fail("found %d buttons %r" % (len(buttons), button))
+    return buttons[0]
+
+
 def press(button, label, text):
     frame = window(application())
     nodes = controls(frame, [])
-    buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == button]
     fields = [n for n in nodes if n.getRoleName() == "text" and spoken(n) == label]
-    if len(buttons) != 1 or len(fields) != 1:
-        fail("found %d buttons %r and %d fields %r" % (len(buttons), button, len(fields), label))
-    action = buttons[0].queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    if "Press" not in names:
-        fail("%r offers the actions %r, no Press" % (button, names))
-    action.doAction(names.index("Press"))
+    if len(fields) != 1:
+        fail("found %d fields %r" % (len(fields), label))
+    do_press(the_button(frame, button))
     field = fields[0].queryText()
     for _ in range(50):
         got = field.getText(0, -1)
@@ -46,9 +59,24 @@ def press(button, label, text):
     print("%dx%d" % (size[0], size[1]))
 
 
+def box(button, title, text):
+    app = application()
+    do_press(the_button(window(app), button))
+    check_box(app, title, text)
+    boxes = [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]
+    do_press(the_button(boxes[0], "OK"))
+    for _ in range(50):
+        if not [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]:
+            return
+        time.sleep(0.1)
+    fail("the box did not close")
+
+
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "press":
         press(*sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == "box":
+        box(*sys.argv[2:])
     else:
         sys.exit(__doc__)
 

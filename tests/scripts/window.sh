@@ -82,16 +82,32 @@ enter_person() {
 
 # check_box TEXT [SCREENSHOT]: checks the open box and closes it. A box is
 # exposed to AT-SPI with the application title as its name and the message
-# as its text; the ordinary cursor (arrow, read over the window before) is
-# over it and over the window behind it while it is open, though its action
-# has not ended. SCREENSHOT, when given, is taken of the box on the screen.
+# as its text; it belongs to the window (the window manager is told to keep
+# it over the window: WM_TRANSIENT_FOR) and is centred on the screen, its
+# frame included where a window manager draws one. The ordinary cursor
+# (arrow, read over the window before) is over it and over the window
+# behind it while it is open, though its action has not ended. SCREENSHOT,
+# when given, is taken of the box on the screen.
 check_box() {
-  local here bid bx by bw bh over
+  local here bid bx by bw bh over owner sw sh fl=0 fr=0 ft=0 fb=0 dx dy
   here="$(dirname "${BASH_SOURCE[0]}")"
   "$py" "$here/atspi.py" box zodiac "$1" || fail "the box over AT-SPI"
   bid="$(xdotool search --onlyvisible --name '^zodiac$' | head -n1)"
   [ -n "$bid" ] || fail "the box is not on the screen"
   read -r bx by bw bh < <(xwininfo -id "$bid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}')
+  owner="$(xprop -id "$bid" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  [ -n "$owner" ] && [ $((owner)) -eq "${wid:?}" ] \
+    || fail "the box is transient for ${owner:-no window}, not for the window $(printf '0x%x' "$wid")"
+  if xprop -id "$bid" _NET_FRAME_EXTENTS | grep -q '='; then
+    read -r fl fr ft fb < <(xprop -id "$bid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  fi
+  read -r sw sh < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+  # Twice the frame's centre less the screen's: 0 when centred, give or take
+  # the rounding of odd sizes.
+  dx=$((2 * (bx - fl) + bw + fl + fr - sw)); dy=$((2 * (by - ft) + bh + ft + fb - sh))
+  echo "box ${bw}x${bh} at $bx,$by (frame $fl $fr $ft $fb) on a ${sw}x${sh} screen, transient for $owner"
+  [ "${dx#-}" -le 3 ] && [ "${dy#-}" -le 3 ] \
+    || fail "the box ${bw}x${bh} at $bx,$by (frame $fl $fr $ft $fb) is not centred on the ${sw}x${sh} screen"
   xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 3)); sleep 0.3
   over="$("$py" "$here/x11.py" cursor)"
   echo "cursor over the box: $over"

@@ -63,6 +63,26 @@ TEST(FitWindow, FitsOrShrinksWithTheBarsItNeeds)
     }
 }
 
+// The bars are the form's children like its controls, and the form's alone:
+// dropped by the form, they are gone for the scroller too, which neither
+// uses nor frees them again.
+TEST(FormScroller, TheBarsBelongToTheFormAlone)
+{
+    QWidget form;
+    form.resize(design);
+    auto *scroller = new FormScroller(form);
+    scroller->fitTo(QRect(0, 0, 400, 400), QMargins());
+    ASSERT_NE(scroller->horizontalBar(), nullptr);
+    ASSERT_NE(scroller->verticalBar(), nullptr);
+    qDeleteAll(form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    EXPECT_EQ(scroller->horizontalBar(), nullptr);
+    EXPECT_EQ(scroller->verticalBar(), nullptr);
+    scroller->fitTo(QRect(0, 0, 1000, 1000), QMargins());
+    EXPECT_TRUE(scroller->fit().fits());
+    scroller->fitTo(QRect(0, 0, 400, 400), QMargins());
+    EXPECT_NE(scroller->verticalBar(), nullptr);
+}
+
 class ScreenFitTest : public WindowTest {
 protected:
     FormScroller &scroller() { return form->scroller(); }
@@ -242,23 +262,19 @@ TEST_F(ScreenFitTest, AChangeOfScreenFitsItAgain)
     // Each sends what Qt sends; the window then fits the real screen again.
     const struct {
         const char *name;
-        std::function<void(QScreen *, QWindow *, QWidget *)> change;
+        std::function<void(QScreen *, QWindow *)> change;
     } cases[] = {
-        {"free area", [](QScreen *s, QWindow *, QWidget *) { emit s->availableGeometryChanged(s->availableGeometry()); }},
-        {"scale", [](QScreen *s, QWindow *, QWidget *) { emit s->logicalDotsPerInchChanged(s->logicalDotsPerInch()); }},
-        {"another screen", [](QScreen *s, QWindow *w, QWidget *) { emit w->screenChanged(s); }},
-        {"the window's screen or scale, as its widgets are told",
-         [](QScreen *, QWindow *, QWidget *form) {
-             QEvent changed(QEvent::ScreenChangeInternal);
-             QApplication::sendEvent(form, &changed);
-         }},
+        {"free area", [](QScreen *s, QWindow *) { emit s->availableGeometryChanged(s->availableGeometry()); }},
+        {"scale", [](QScreen *s, QWindow *) { emit s->logicalDotsPerInchChanged(s->logicalDotsPerInch()); }},
+        {"another screen", [](QScreen *s, QWindow *w) { emit w->screenChanged(s); }},
+        {"the screen's size", [](QScreen *s, QWindow *) { emit s->geometryChanged(s->geometry()); }},
     };
     for (const auto &c : cases) {
         scroller().fitTo(QRect(0, 0, 1024, 600), QMargins(1, 20, 1, 1));
         ASSERT_NE(scroller().verticalBar(), nullptr) << c.name;
         tabTo(form->Button9);
         ASSERT_GT(scroller().verticalBar()->value(), 0);
-        c.change(form->screen(), form->windowHandle(), form.get());
+        c.change(form->screen(), form->windowHandle());
         QApplication::processEvents();
         EXPECT_TRUE(scroller().fit().fits()) << c.name;
         expectDesigned();

@@ -215,3 +215,20 @@ TEST(StringGrid, CellsByColumnAndRowWithAFixedHeaderRow)
     EXPECT_EQ(grid.rowTotal(), 4);
     EXPECT_EQ(grid.colCount(), 3);
 }
+
+TEST(StringGrid, AHeaderCellIsSetWhereTheColumnHasNoHeaderYet)
+{
+    // Columns made through the table's own setColumnCount, and a header
+    // taken away, leave a column with no header item.
+    StringGrid grid;
+    grid.setColumnCount(2);
+    grid.setRowTotal(2);
+    grid.setColCount(3);
+    delete grid.takeHorizontalHeaderItem(2);
+    for (int c = 0; c < 3; ++c) {
+        grid.setCell(c, 0, QStringLiteral("head %1").arg(c));
+        EXPECT_EQ(grid.cell(c, 0), QStringLiteral("head %1").arg(c));
+        ASSERT_NE(grid.horizontalHeaderItem(c), nullptr);
+        EXPECT_EQ(grid.horizontalHeaderItem(c)->text(), QStringLiteral("head %1").arg(c));
+    }
+}
