@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include <malloc.h>
+
 namespace {
 
 // The twelve signs of the window's list and the default text.
@@ -234,6 +236,7 @@ std::int64_t statusKb(const char *key)
 
 void resetPeak()
 {
+    malloc_trim(0);  // what earlier runs freed must not count as already resident
     std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
 }
 

@@ -183,7 +183,12 @@ void ChZnak::sort_Znak(std::int32_t count)
         std::vector<std::size_t> next{0};  // first the number of slots of each id
         const std::size_t manySigns = std::max<std::size_t>(1024, n / 64);
         const auto ids = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+        // The persons lie anywhere in memory: each one's sign is asked for a
+        // few slots ahead, so that the waits overlap the look-ups.
+        constexpr std::size_t kAhead = 16;
         for (std::size_t i = 0; i < n && signs.size() < manySigns; ++i) {
+            if (i + kAhead < n && mas[i + kAhead])
+                __builtin_prefetch(&mas[i + kAhead]->znak);
             std::uint32_t id = 0;
             if (const Tznak *p = mas[i]) {
                 const auto [known, added] = idOf.try_emplace(signOf(*p), std::uint32_t(signs.size()));
