@@ -153,10 +153,14 @@ public:
         restore();
     }
 
-    // The slots and the reference order back as filled.
+    // The slots and the reference order back as filled. Every slot is given
+    // another person first, so that the work, and what it leaves in the
+    // caches, is the same whether the run before moved the slots or not.
     void restore()
     {
+        const auto other = std::make_shared<Tznak>();
         for (std::size_t i = 0; i < first_.size(); ++i) {
+            array_->setZnak(other, std::int32_t(i));
             array_->setZnak(first_[i], std::int32_t(i));
             order_[i] = first_[i].get();
         }

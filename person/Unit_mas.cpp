@@ -202,8 +202,9 @@ void ChZnak::sort_Znak(std::int32_t count)
             ++next[id];
         }
         if (signs.size() >= manySigns) {
-            std::stable_sort(mas.get(), mas.get() + n, [](const Tznak *a, const Tznak *b) {
-                return signOf(a ? *a : defaultPerson()) < signOf(b ? *b : defaultPerson());
+            const Tznak &unfilled = defaultPerson();
+            std::stable_sort(mas.get(), mas.get() + n, [&unfilled](const Tznak *a, const Tznak *b) {
+                return signOf(a ? *a : unfilled) < signOf(b ? *b : unfilled);
             });
             return;
         }
