@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include <malloc.h>
+
 namespace {
 
 // The twelve signs of the window's list and the default text.
@@ -100,22 +102,28 @@ private:
     std::string prefix_;
 };
 
-// Writes the persons in place and can put the slots back in their first order
-// between timed runs.
-class BenchArray : public ChZnak {
+// An array filled through its public operations, with the same persons kept
+// aside in their first order: to put the slots back between timed runs, and
+// as the reference passes' and sorts' view of the same slots.
+class BenchArray {
 public:
-    explicit BenchArray(std::int32_t n) : ChZnak(n) {}
+    explicit BenchArray(std::int32_t n) : array_(ChZnak::createMas(n)) {}
 
-    // Fills every slot with signs of the set, shuffled. With the thirteen
-    // texts the month goes with the sign (1 to 12, 0 for the default), as for
-    // people added through the window; otherwise it is drawn from 0 to 12.
+    ChZnak &array() { return *array_; }
+
+    // Fills every slot with a person of its own, signs of the set, shuffled.
+    // With the thirteen texts the month goes with the sign (1 to 12, 0 for
+    // the default), as for people added through the window; otherwise it is
+    // drawn from 0 to 12. The persons are made in slot order, as the window
+    // makes them. Without keepFirstOrder only the array holds them.
     void fill(std::uint32_t seed, SignSet set = kThirteen, bool keepFirstOrder = true)
     {
         std::mt19937 rng(seed);
         const SignMaker maker(set, rng);
-        const std::size_t kinds = maker.kinds(mas.size());
-        std::vector<std::uint32_t> which(mas.size());
-        for (std::size_t i = 0; i < which.size(); ++i)
+        const auto n = std::size_t(array_->length());
+        const std::size_t kinds = maker.kinds(n);
+        std::vector<std::uint32_t> which(n);
+        for (std::size_t i = 0; i < n; ++i)
             which[i] = std::uint32_t(i % kinds);
         std::shuffle(which.begin(), which.end(), rng);
         // Signs of a small set made once, not once per slot.
@@ -124,11 +132,9 @@ public:
             const std::string s = maker.sign(k, rng);
             made[k].assignBytes(s.data(), s.size());
         }
-        // As add_to_mas fills them, from the last slot down, without the cost
-        // of normalising millions of texts.
-        while (kl > 0) {
-            const std::size_t i = std::size_t(kl - 1);
-            Tznak *p = takeSlotToFill();
+        first_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto p = std::make_shared<Tznak>();
             if (!made.empty()) {
                 p->znak = made[which[i]];
             } else {
@@ -136,29 +142,44 @@ public:
                 p->znak.assignBytes(s.data(), s.size());
             }
             p->mesac = std::uint16_t(set != kThirteen ? rng() % 13 : which[i] == 12 ? 0 : which[i] + 1);
+            array_->setZnak(p, std::int32_t(i));
+            first_[i] = std::move(p);
         }
-        if (keepFirstOrder)
-            first_.assign(mas.begin(), mas.end());
+        if (!keepFirstOrder) {
+            first_ = {};
+            return;
+        }
+        order_.resize(n);
+        restore();
     }
 
-    // Sorts without a table of distinct signs, by the bytes alone.
-    void byBytesOnly() { maxDistinctSigns_ = 1; }
-    void restore() { std::copy(first_.begin(), first_.end(), mas.begin()); }
+    // The slots and the reference order back as filled. Every slot is given
+    // another person first, so that the work, and what it leaves in the
+    // caches, is the same whether the run before moved the slots or not.
+    void restore()
+    {
+        const auto other = std::make_shared<Tznak>();
+        for (std::size_t i = 0; i < first_.size(); ++i) {
+            array_->setZnak(other, std::int32_t(i));
+            array_->setZnak(first_[i], std::int32_t(i));
+            order_[i] = first_[i].get();
+        }
+    }
 
-    // The exchange passes exactly as first written.
+    // The exchange passes exactly as first written, on the reference order.
     void literalSort()
     {
-        const std::int32_t h = length() - 1;
+        const auto h = std::int32_t(order_.size()) - 1;
         for (std::int32_t i = 1; i <= h; ++i)
             for (std::int32_t j = h; j >= i; --j)
-                if (signOf(mas[j - 1]) > signOf(mas[j]))
-                    std::swap(mas[j - 1], mas[j]);
+                if (signOf(order_[j - 1]) > signOf(order_[j]))
+                    std::swap(order_[j - 1], order_[j]);
     }
 
     // The library's stable sort, in the same order.
     void libraryStableSort()
     {
-        std::stable_sort(mas.begin(), mas.end(), [this](Handle a, Handle b) { return signOf(a) < signOf(b); });
+        std::stable_sort(order_.begin(), order_.end(), [](const Tznak *a, const Tznak *b) { return signOf(a) < signOf(b); });
     }
 
     // What any sort must do at least once: read every byte of every slot's
@@ -170,8 +191,7 @@ public:
         static_assert(offsetof(Tznak, znak) + 1 + 56 <= sizeof(Tznak), "a word read stays inside the person");
         constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
         std::uint64_t sum = 0;
-        for (Handle h : mas) {
-            const Tznak *p = person(h);
+        for (const Tznak *p : order_) {
             const unsigned length = p->znak.length;
             const char *bytes = reinterpret_cast<const char *>(p) + offsetof(Tznak, znak) + 1;
             sum += length;
@@ -190,18 +210,17 @@ public:
     std::size_t monthPass(std::uint16_t month) const
     {
         std::size_t found = 0;
-        for (Handle h : mas)
-            found += person(h)->mesac == month;
+        for (const Tznak *p : order_)
+            found += p->mesac == month;
         return found;
     }
 
 private:
-    std::string_view signOf(Handle h) const
-    {
-        const Tznak *p = person(h);
-        return {p->znak.bytes, p->znak.length};
-    }
-    std::vector<Handle> first_;
+    static std::string_view signOf(const Tznak *p) { return {p->znak.bytes, p->znak.length}; }
+
+    std::unique_ptr<ChZnak> array_;
+    std::vector<ChZnak::PersonRef> first_;
+    std::vector<const Tznak *> order_;
 };
 
 // Resident-set figures of this process, in bytes.
@@ -221,6 +240,7 @@ std::int64_t statusKb(const char *key)
 
 void resetPeak()
 {
+    malloc_trim(0);  // what earlier runs freed must not count as already resident
     std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
 }
 
@@ -257,14 +277,7 @@ void timeReordering(benchmark::State &state, int seed, Reorder reorder)
 
 void BM_sort_Znak(benchmark::State &state)
 {
-    timeReordering(state, 1, [](BenchArray &a) { a.sort_Znak(); });
-}
-
-// The sort's route past its table of distinct signs, taken here for every
-// set.
-void BM_sort_bytes(benchmark::State &state)
-{
-    timeReordering(state, 1, [](BenchArray &a) { a.byBytesOnly(); a.sort_Znak(); });
+    timeReordering(state, 1, [](BenchArray &a) { a.array().sort_Znak(); });
 }
 
 // References for the sort, over the same slots.
@@ -287,7 +300,7 @@ void BM_poisk_array(benchmark::State &state)
 {
     timeReordering(state, 2, [](BenchArray &a) {
         std::int32_t k = 0;
-        a.poisk_array(3, k);
+        a.array().poisk_array(3, k);
         benchmark::DoNotOptimize(k);
     });
 }
@@ -306,11 +319,11 @@ void timeNewArray(benchmark::State &state, Use use)
     const auto n = std::int32_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto a = std::make_unique<BenchArray>(n);
+        auto a = ChZnak::createMas(n);
         state.ResumeTiming();
         use(*a);
         state.PauseTiming();
-        a.reset();
+        ChZnak::dest(a);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -318,21 +331,16 @@ void timeNewArray(benchmark::State &state, Use use)
 
 void BM_new_sort_Znak(benchmark::State &state)
 {
-    timeNewArray(state, [](BenchArray &a) { a.sort_Znak(); });
+    timeNewArray(state, [](ChZnak &a) { a.sort_Znak(); });
 }
 
 void BM_new_poisk_array(benchmark::State &state)
 {
-    timeNewArray(state, [](BenchArray &a) {
+    timeNewArray(state, [](ChZnak &a) {
         std::int32_t k = 0;
         a.poisk_array(3, k);
         benchmark::DoNotOptimize(k);
     });
-}
-
-void BM_new_sign_pass(benchmark::State &state)
-{
-    timeNewArray(state, [](BenchArray &a) { benchmark::DoNotOptimize(a.signPass()); });
 }
 
 // Peak resident memory over an array's whole life, per slot: made, filled
@@ -348,9 +356,9 @@ void BM_peak_memory(benchmark::State &state)
             BenchArray a(n);
             if (state.range(1) >= 0)
                 a.fill(3, SignSet(state.range(1)), false);
-            a.sort_Znak();
+            a.array().sort_Znak();
             std::int32_t k = 0;
-            a.poisk_array(5, k);
+            a.array().poisk_array(5, k);
             benchmark::DoNotOptimize(k);
         }
         perSlot = double(statusKb("VmHWM:") - before) / n;
@@ -373,8 +381,6 @@ BENCHMARK(BM_createMas)->Arg(100000)->Arg(1000000)->Arg(10000000)->Arg(100000000
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_sort_Znak)->Apply(signCases)->Args({20000, kThirteen})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_sort_bytes)->Apply(signCases)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_sign_pass)->Apply(signCases)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_stable_sort)->Apply(signCases)
@@ -388,8 +394,6 @@ BENCHMARK(BM_month_pass)->Args({1000000, -1})->Args({10000000, -1})
 BENCHMARK(BM_new_sort_Znak)->Arg(100000000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_new_poisk_array)->Arg(100000000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_new_sign_pass)->Arg(100000000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_peak_memory)->ArgNames({"n", "signs"})
     ->Args({1000000, kThirteen})->Args({10000000, kThirteen})->Args({1000000, kDistinct})

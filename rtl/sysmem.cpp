@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include <sys/mman.h>
 
 namespace rtl {
 namespace {
@@ -108,70 +104,6 @@ std::uint64_t availableMemory() noexcept
 void setAvailableMemoryOverride(std::uint64_t bytes) noexcept
 {
     g_override.store(bytes, std::memory_order_relaxed);
-}
-
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSystemBlocks = false;  // let the sanitizer see every block
-#else
-constexpr bool kSystemBlocks = true;
-#endif
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Below this a block is not worth a mapping of its own; from one huge page on
-// it pays when the block is read at random.
-constexpr std::size_t kLargeBlock = kHugePage;
-
-bool fromSystem(std::size_t bytes) noexcept { return kSystemBlocks && bytes >= kLargeBlock; }
-
-// Whole huge pages, so that the block's start and end sit on their boundaries.
-std::size_t mappedSize(std::size_t bytes) noexcept { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
-}  // namespace
-
-void *allocateLarge(std::size_t bytes)
-{
-    if (!fromSystem(bytes))
-        return ::operator new(bytes);
-    const std::size_t size = mappedSize(bytes);
-    if (size < bytes || size + kHugePage < size)
-        throw std::bad_alloc();
-    // Map one huge page more than needed and trim, to start on a boundary.
-    void *raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (const std::size_t tail = start + size + kHugePage - (aligned + size))
-        munmap(reinterpret_cast<void *>(aligned + size), tail);
-    void *block = reinterpret_cast<void *>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(block, size, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-#endif
-    return block;
-}
-
-void *allocateLargeZeroed(std::size_t bytes)
-{
-    if (!fromSystem(bytes)) {
-        void *block = ::operator new(bytes);
-        std::memset(block, 0, bytes);
-        return block;
-    }
-    return allocateLarge(bytes);  // fresh anonymous pages read as zero
-}
-
-void freeLarge(void *block, std::size_t bytes) noexcept
-{
-    if (!block)
-        return;
-    if (!fromSystem(bytes)) {
-        ::operator delete(block);
-        return;
-    }
-    munmap(block, mappedSize(bytes));
 }
 
 }  // namespace rtl

@@ -1,98 +1,25 @@
 #include "person/Unit_mas.h"
 
+#include "rtl/cp1251.h"
 #include "rtl/errors.h"
 #include "rtl/sysmem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <sys/resource.h>
 
 namespace {
 
 using PersonRef = ChZnak::PersonRef;
-
-// Sees the slots, and runs the exchange passes exactly as first written, to
-// hold the fast reorderings to them.
-class Probe : public ChZnak {
-public:
-    using ChZnak::ChZnak;
-    using ChZnak::Handle;
-
-    std::vector<const Tznak *> order() const
-    {
-        std::vector<const Tznak *> out;
-        for (Handle h : mas)
-            out.push_back(person(h));
-        return out;
-    }
-    // The slots themselves: never-filled slots, and one person stored in two
-    // slots, told apart from each other.
-    std::vector<Handle> handles() const { return {mas.begin(), mas.end()}; }
-    const Slots &slotHandles() const { return mas; }
-    const Tznak *at(std::int32_t i) const { return slot(i); }
-    bool secondListEmpty() const { return adm.empty(); }
-    void limitDistinctSigns(std::size_t limit) { maxDistinctSigns_ = limit; }
-
-    // Fills the next slot as add_to_mas does, with the sign's bytes as they
-    // are, past the case mapping.
-    void fillNext(const std::string &sign, std::uint16_t month)
-    {
-        Tznak *p = takeSlotToFill();
-        p->znak.assignBytes(sign.data(), sign.size());
-        p->mesac = month;
-    }
-
-    // The order std::stable_sort gives by the same bytes.
-    std::vector<Handle> libraryOrder() const
-    {
-        std::vector<Handle> out = handles();
-        std::stable_sort(out.begin(), out.end(), [this](Handle a, Handle b) {
-            const Tznak *p = person(a), *q = person(b);
-            return std::string_view(p->znak.bytes, p->znak.length) < std::string_view(q->znak.bytes, q->znak.length);
-        });
-        return out;
-    }
-
-    void literalSort()
-    {
-        const std::int32_t h = length() - 1;
-        for (std::int32_t i = 1; i <= h; ++i)
-            for (std::int32_t j = h; j >= i; --j)
-                if (signOf(j - 1) > signOf(j))
-                    std::swap(mas[j - 1], mas[j]);
-    }
-
-    void literalPoisk(std::int32_t SeekMesac, std::int32_t &k)
-    {
-        k = 0;
-        const std::int32_t last = length() - 1;
-        for (std::int32_t i = 1; i <= last; ++i)
-            for (std::int32_t j = last; j >= i; --j)
-                if (std::int32_t(person(mas[j - 1])->mesac) != SeekMesac
-                    && std::int32_t(person(mas[j])->mesac) == SeekMesac)
-                    std::swap(mas[j - 1], mas[j]);
-        for (Handle h : mas)
-            if (std::int32_t(person(h)->mesac) == SeekMesac)
-                ++k;
-        k = k - 1;
-    }
-
-private:
-    // string_view compares as unsigned bytes, a shorter prefix first.
-    std::string_view signOf(std::int32_t i) const
-    {
-        const Tznak *p = person(mas[std::size_t(i)]);
-        return {p->znak.bytes, p->znak.length};
-    }
-};
 
 PersonRef person(const QString &sign, std::int32_t month = 0)
 {
@@ -102,20 +29,42 @@ PersonRef person(const QString &sign, std::int32_t month = 0)
     return p;
 }
 
-// An array whose slots hold the given persons, in order.
-std::unique_ptr<Probe> arrayOf(const std::vector<PersonRef> &people)
+// The same persons, each told apart by its year: person i is born in year
+// i + 1.
+std::vector<PersonRef> tagged(const std::vector<QString> &signs, const std::vector<int> &months = {})
 {
-    auto a = std::make_unique<Probe>(std::int32_t(people.size()));
+    std::vector<PersonRef> out;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const int month = i < months.size() ? months[i] : 0;
+        out.push_back(signs[i].isNull() ? std::make_shared<Tznak>() : person(signs[i], month));
+        out.back()->god = std::uint16_t(i + 1);
+    }
+    return out;
+}
+
+// An array whose slots hold the given persons, in order.
+std::unique_ptr<ChZnak> arrayOf(const std::vector<PersonRef> &people)
+{
+    auto a = ChZnak::createMas(std::int32_t(people.size()));
     for (std::size_t i = 0; i < people.size(); ++i)
         a->setZnak(people[i], std::int32_t(i));
     return a;
 }
 
-std::vector<const Tznak *> raw(const std::vector<PersonRef> &people, std::initializer_list<int> order)
+// The years of the slots' persons: which person stands where.
+std::vector<int> slotsOf(const ChZnak &a)
 {
-    std::vector<const Tznak *> out;
+    std::vector<int> out;
+    for (std::int32_t i = 0; i < a.length(); ++i)
+        out.push_back(a.oz_God(i));
+    return out;
+}
+
+std::vector<int> years(std::initializer_list<int> order)
+{
+    std::vector<int> out;
     for (int i : order)
-        out.push_back(people[std::size_t(i)].get());
+        out.push_back(i + 1);
     return out;
 }
 
@@ -132,7 +81,6 @@ TEST(ChZnak, CreateMasMakesDefaultPersons)
         EXPECT_EQ(a->oz_Mesac(i), 0);
         EXPECT_EQ(a->oz_Date(i), 0);
     }
-    EXPECT_TRUE(Probe(3).secondListEmpty());
 }
 
 // Filling one slot leaves every other slot a default person, whatever order
@@ -272,8 +220,9 @@ TEST(ChZnak, PersonsLiveExactlyAsLongAsSomeoneRefersToThem)
 
 TEST(ChZnak, IndexOutsideTheListTouchesNothing)
 {
-    auto a = std::make_unique<Probe>(3);
-    const auto before = a->order();
+    const auto people = tagged({QStringLiteral("Овен"), QStringLiteral("Лев"), QStringLiteral("Рак")});
+    auto a = arrayOf(people);
+    const auto before = slotsOf(*a);
     PersonRef p = person(QStringLiteral("Рак"));
     for (std::int32_t i : {-1, 3, 4, 1000000, INT32_MAX, INT32_MIN}) {
         EXPECT_EQ(a->oz_Famil(i), QString());
@@ -285,7 +234,7 @@ TEST(ChZnak, IndexOutsideTheListTouchesNothing)
         a->setZnak(p, i);
     }
     a->setZnak(PersonRef(), 1);
-    EXPECT_EQ(a->order(), before);
+    EXPECT_EQ(slotsOf(*a), before);
     EXPECT_EQ(p.use_count(), 1);
 }
 
@@ -296,10 +245,13 @@ const char16_t *const kSignsInOrder[] = {
 
 TEST(ChZnak, SortOrdersTheTwelveSignsAndTheDefault)
 {
-    std::vector<PersonRef> people;
-    for (int i = 12; i >= 0; --i)
-        people.push_back(i == 6 ? std::make_shared<Tznak>() : person(QString::fromUtf16(kSignsInOrder[i])));
-    auto a = arrayOf(people);
+    // Given from the last to the first, and the default as a never-filled
+    // slot.
+    auto a = ChZnak::createMas(13);
+    for (int i = 12; i >= 0; --i) {
+        if (i != 6)
+            a->setZnak(person(QString::fromUtf16(kSignsInOrder[i])), 12 - i);
+    }
     a->sort_Znak();
     for (std::int32_t i = 0; i < 13; ++i)
         EXPECT_EQ(a->oz_Znak(i), QString::fromUtf16(kSignsInOrder[i])) << i;
@@ -308,31 +260,35 @@ TEST(ChZnak, SortOrdersTheTwelveSignsAndTheDefault)
 TEST(ChZnak, SortIsStableAndIdempotent)
 {
     // Телец, Близнецы and three never-filled slots.
-    std::vector<PersonRef> people = {person(QStringLiteral("Телец")), person(QStringLiteral("Близнецы")),
-                                     std::make_shared<Tznak>(), std::make_shared<Tznak>(),
-                                     std::make_shared<Tznak>()};
-    auto a = arrayOf(people);
-    a->sort_Znak();
-    EXPECT_EQ(a->order(), raw(people, {1, 2, 3, 4, 0}));
-    a->sort_Znak();
-    EXPECT_EQ(a->order(), raw(people, {1, 2, 3, 4, 0}));
+    auto a = ChZnak::createMas(5);
+    const auto people = tagged({QStringLiteral("Телец"), QStringLiteral("Близнецы")});
+    a->setZnak(people[0], 0);
+    a->setZnak(people[1], 1);
+    for (int round = 0; round < 2; ++round) {
+        a->sort_Znak();
+        EXPECT_EQ(slotsOf(*a), (std::vector<int>{2, 0, 0, 0, 1}));
+        EXPECT_EQ(a->oz_Znak(2), u"Не определено");
+    }
 
-    std::vector<PersonRef> same = {person(QStringLiteral("Рак"), 1), person(QStringLiteral("Лев"), 2),
-                                   person(QStringLiteral("Рак"), 3), person(QStringLiteral("Лев"), 4)};
-    auto b = arrayOf(same);
+    // A person whose sign reads like the default stays among the never-filled
+    // slots in its place.
+    auto b = ChZnak::createMas(5);
+    const auto same = tagged({QStringLiteral("Рак"), QString(), QStringLiteral("Лев"), QStringLiteral("Рак")});
+    b->setZnak(same[0], 0);
+    b->setZnak(same[1], 2);
+    b->setZnak(same[2], 3);
+    b->setZnak(same[3], 4);
     b->sort_Znak();
-    EXPECT_EQ(b->order(), raw(same, {1, 3, 0, 2}));
+    EXPECT_EQ(slotsOf(*b), (std::vector<int>{3, 0, 2, 1, 4}));
 }
 
 TEST(ChZnak, SortComparesUnsignedBytesShorterFirst)
 {
     // "Z" (0x5A) before "Я" (0xDF): a signed comparison would put Я first.
-    std::vector<PersonRef> people = {person(QStringLiteral("Я")), person(QStringLiteral("Рака")),
-                                     person(QStringLiteral("Z")), person(QStringLiteral("Рак")),
-                                     person(QStringLiteral(" "))};
-    auto a = arrayOf(people);
+    auto a = arrayOf(tagged({QStringLiteral("Я"), QStringLiteral("Рака"), QStringLiteral("Z"), QStringLiteral("Рак"),
+                             QStringLiteral(" ")}));
     a->sort_Znak();
-    EXPECT_EQ(a->order(), raw(people, {4, 2, 3, 1, 0}));
+    EXPECT_EQ(slotsOf(*a), years({4, 2, 3, 1, 0}));
 }
 
 struct PoiskCase {
@@ -356,252 +312,274 @@ TEST(ChZnak, PoiskArrayMovesMatchesToTheFront)
         {{1}, 1, {0}, 0},
     };
     for (const auto &c : cases) {
-        std::vector<PersonRef> people;
-        for (int m : c.months)
-            people.push_back(person(QStringLiteral("Лев"), m));
-        auto a = arrayOf(people);
+        auto a = arrayOf(tagged(std::vector<QString>(c.months.size(), QStringLiteral("Лев")), c.months));
         std::int32_t k = 1234;
         a->poisk_array(c.seek, k);
-        std::vector<const Tznak *> want;
+        std::vector<int> want;
         for (int i : c.order)
-            want.push_back(people[std::size_t(i)].get());
-        EXPECT_EQ(a->order(), want) << c.seek;
+            want.push_back(i + 1);
+        EXPECT_EQ(slotsOf(*a), want) << c.seek;
         EXPECT_EQ(k, c.k) << c.seek;
     }
 }
 
 TEST(ChZnak, PoiskArrayMonthZeroOnANewArrayMatchesAll)
 {
-    auto a = std::make_unique<Probe>(4);
-    const auto before = a->order();
+    auto a = ChZnak::createMas(4);
     std::int32_t k = 0;
     a->poisk_array(0, k);
     EXPECT_EQ(k, 3);
-    EXPECT_EQ(a->order(), before);
+    EXPECT_EQ(a->oz_Znak(3), u"Не определено");
     // 65536 is not month 0, even though its low 16 bits are.
     a->poisk_array(65536, k);
     EXPECT_EQ(k, -1);
 }
 
-// The fast reorderings must give exactly the slot order of the exchange passes.
-TEST(ChZnak, ReorderingsEqualTheExchangePasses)
+// A slot as the readers show it, its sign as the stored bytes.
+struct Slot {
+    std::string sign;
+    int month;
+    int who;  // the person's year and day: 0 for a never-filled slot, else its own
+    bool operator==(const Slot &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Slot &s)
 {
-    const QString signs[] = {QStringLiteral("Рак"), QStringLiteral("Рака"), QStringLiteral("Лев"),
-                             QStringLiteral("Z"), QStringLiteral("Я"), QStringLiteral(" "), QString()};
-    std::mt19937 rng(20261215);
-    for (int round = 0; round < 300; ++round) {
-        const int n = int(rng() % 40);
-        std::vector<PersonRef> people;
-        for (int i = 0; i < n; ++i) {
-            const auto &s = signs[rng() % std::size(signs)];
-            people.push_back(s.isNull() ? std::make_shared<Tznak>() : person(s, int(rng() % 4)));
+    return out << s.who << '/' << s.month;
+}
+
+std::vector<Slot> slotsIn(const ChZnak &a)
+{
+    std::vector<Slot> out;
+    for (std::int32_t i = 0; i < a.length(); ++i)
+        out.push_back({rtl::toCp1251(a.oz_Znak(i)).toStdString(), a.oz_Mesac(i), a.oz_God(i) << 16 | a.oz_Date(i)});
+    return out;
+}
+
+// What the reorderings must give: the library's stable sort and partition of
+// slots 0 to min(count, L) - 1, the others where they were.
+std::vector<Slot> sortedPrefix(std::vector<Slot> s, std::int32_t count)
+{
+    const auto end = s.begin() + std::clamp<std::int32_t>(count, 0, std::int32_t(s.size()));
+    std::stable_sort(s.begin(), end, [](const Slot &a, const Slot &b) {
+        return std::string_view(a.sign) < std::string_view(b.sign);  // unsigned bytes, shorter first
+    });
+    return s;
+}
+
+std::vector<Slot> partitionedPrefix(std::vector<Slot> s, std::int32_t month, std::int32_t count, std::int32_t &k)
+{
+    const auto end = s.begin() + std::clamp<std::int32_t>(count, 0, std::int32_t(s.size()));
+    k = std::int32_t(std::stable_partition(s.begin(), end, [month](const Slot &x) { return x.month == month; })
+                     - s.begin()) - 1;
+    return s;
+}
+
+// Random tables: the window's signs and the default, signs that begin one
+// another down to the empty one, bytes on both sides of 0x80 and signs that
+// Windows-1251 lacks; count filled by add_to_mas, persons stored by setZnak
+// (some in two count, some whose setters refused the sign or the month),
+// and never-filled count.
+class RandomTable {
+public:
+    RandomTable(std::uint32_t seed, int n) : rng_(seed), array_(ChZnak::createMas(n))
+    {
+        if (n == 0)
+            return;
+        const int filled = int(rng_() % std::uint32_t(n + 1));
+        QString msg;
+        for (int i = 0; i < filled; ++i) {
+            const int who = next();
+            array_->add_to_mas(QStringLiteral("ф"), QStringLiteral("и"), sign(), who >> 16, month(), who & 0xFFFF, msg);
         }
-        auto fast = arrayOf(people);
-        auto slow = arrayOf(people);
-        fast->sort_Znak();
-        slow->literalSort();
-        ASSERT_EQ(fast->order(), slow->order()) << "round " << round;
+        PersonRef last;
+        for (int i = 0; i < n / 3; ++i) {
+            PersonRef p = rng_() % 5 == 0 && last ? last : std::make_shared<Tznak>();
+            if (p != last) {
+                p->setZnak(rng_() % 8 == 0 ? QString() : sign());
+                p->setMesac(rng_() % 8 == 0 ? -int(rng_() % 3) : month());
+                const int who = next();
+                p->god = std::uint16_t(who >> 16);
+                p->date = std::uint16_t(who & 0xFFFF);
+            }
+            array_->setZnak(p, std::int32_t(rng_() % std::uint32_t(n)));
+            last = p;
+        }
+    }
+
+    ChZnak &array() { return *array_; }
+
+private:
+    QString sign()
+    {
+        static const char16_t *const extra[] = {u"Рака", u"Ра", u"Z", u"Я", u" ", u"", u"中", u"\u007F\u0402",
+                                                u"не определено"};
+        const std::size_t pick = rng_() % (std::size(kSignsInOrder) + std::size(extra));
+        const std::size_t listed = std::size(kSignsInOrder);
+        return QString::fromUtf16(pick < listed ? kSignsInOrder[pick] : extra[pick - listed]);
+    }
+    int month() { return int(rng_() % 4); }
+    int next() { return ++who_ << 16 | int(rng_() % 65536); }  // one year each, so never 0
+
+    std::mt19937 rng_;
+    std::unique_ptr<ChZnak> array_;
+    int who_ = 0;
+};
+
+TEST(ChZnak, ReorderingsEqualTheLibrarysStableSortAndPartition)
+{
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 400; ++round) {
+        const int n = int(rng() % 60);
+        RandomTable table(rng(), n);
+        ChZnak &a = table.array();
+        const auto before = slotsIn(a);
+        a.sort_Znak();
+        const auto sorted = slotsIn(a);
+        ASSERT_EQ(sorted, sortedPrefix(before, n)) << "round " << round;
 
         const std::int32_t seek = std::int32_t(rng() % 5);
-        std::int32_t kFast = 99, kSlow = 99;
-        fast->poisk_array(seek, kFast);
-        slow->literalPoisk(seek, kSlow);
-        ASSERT_EQ(fast->order(), slow->order()) << "round " << round;
-        ASSERT_EQ(kFast, kSlow);
+        std::int32_t k = 99, want = 0;
+        a.poisk_array(seek, k);
+        ASSERT_EQ(slotsIn(a), partitionedPrefix(sorted, seek, n, want)) << "round " << round;
+        ASSERT_EQ(k, want) << "round " << round;
     }
 }
 
-// Thousands of distinct signs, more than a bucket per sign is worth: the
-// order must still be that of the exchange passes, repeats kept in order.
-TEST(ChZnak, ManyDistinctSignsSortLikeTheExchangePasses)
+// Over the first `count` count only, as the window asks for the people it
+// has stored: the count after them keep their place, people or not.
+TEST(ChZnak, ReorderingsOfTheFirstSlotsLeaveTheRest)
 {
-    std::mt19937 rng(7);
-    std::vector<PersonRef> people;
-    std::set<std::string> distinct;
-    for (int i = 0; i < 10000; ++i) {
-        auto p = std::make_shared<Tznak>();
-        std::string bytes;
-        if (i % 5 == 4) {
-            bytes = people[rng() % people.size()]->znak.view().toByteArray().toStdString();
-        } else {
-            // Raw bytes, so that case mapping cannot merge them.
-            const int len = 1 + int(rng() % 4);
-            for (int j = 0; j < len; ++j)
-                bytes += char(rng() % 256);
-        }
-        p->znak.assignBytes(bytes.data(), bytes.size());
-        p->mesac = std::uint16_t(i);
-        distinct.insert(bytes);
-        people.push_back(p);
-    }
-    ASSERT_GT(distinct.size(), 5000u);
-    auto fast = arrayOf(people);
-    auto slow = arrayOf(people);
-    fast->sort_Znak();
-    slow->literalSort();
-    EXPECT_EQ(fast->order(), slow->order());
-}
+    // Every slot filled, the sort and the search asked for the first three.
+    auto full = arrayOf(tagged({QStringLiteral("Телец"), QStringLiteral("Рак"), QStringLiteral("Близнецы"),
+                                QStringLiteral("Весы"), QStringLiteral("Близнецы"), QStringLiteral("Водолей")},
+                               {3, 5, 3, 3, 3, 5}));
+    full->sort_Znak(3);
+    EXPECT_EQ(slotsOf(*full), years({2, 1, 0, 3, 4, 5}));
+    std::int32_t k = 99;
+    full->poisk_array(4, k, 2);
+    EXPECT_EQ(k, -1);
+    EXPECT_EQ(slotsOf(*full), years({2, 1, 0, 3, 4, 5}));
+    full->poisk_array(5, k, 3);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(slotsOf(*full), years({1, 2, 0, 3, 4, 5}));
 
-// Sign sets that lead the sort down each of its ways: few signs, many
-// signs, long shared beginnings with bytes above 0x7F, and signs that are
-// beginnings of one another down to the empty sign.
-std::string randomSign(int kind, std::mt19937 &rng, int pool)
-{
-    static const char *const thirteen[] = {"\xCE\xE2\xE5\xED", "\xD0\xE0\xEA", "\xD0\xE0\xEA\xE0", "\xCB\xE5\xE2",
-                                           "Z", "\xDF", " ", "", "\xD0\xFB\xE1\xFB", "\xC4\xE5\xE2\xE0",
-                                           "\xC2\xE5\xF1\xFB", "\xD2\xE5\xEB\xE5\xF6", "\x7F\x80"};
-    std::mt19937 pick(std::uint32_t(rng() % std::uint32_t(pool)));  // the same number, the same sign
-    std::string s;
-    switch (kind) {
-    case 0:
-        return thirteen[rng() % std::size(thirteen)];
-    case 1:
-        for (std::uint32_t k = pick() % 7; k > 0; --k)
-            s += char(pick() % 256);
-        return s;
-    case 2:
-        s.assign(40, '\xEF');
-        for (std::uint32_t k = pick() % 11; k > 0; --k)
-            s += char(0x7E + pick() % 4);
-        return s;
-    default:
-        return std::string(pick() % 6, '\xE0');
+    std::mt19937 rng(31);
+    for (int round = 0; round < 400; ++round) {
+        const int n = int(rng() % 40);
+        RandomTable table(rng(), n);
+        ChZnak &a = table.array();
+        const std::int32_t choices[] = {-5, 0, 1, 2, int(rng() % std::uint32_t(n + 1)), n, n + 7, INT32_MAX};
+        const std::int32_t count = choices[rng() % std::size(choices)];
+        const auto before = slotsIn(a);
+        a.sort_Znak(count);
+        const auto sorted = slotsIn(a);
+        ASSERT_EQ(sorted, sortedPrefix(before, count)) << "round " << round << ", count " << count;
+
+        const std::int32_t seeks[] = {0, 1, 2, 3, -1, 65536, 70000};
+        const std::int32_t seek = seeks[rng() % std::size(seeks)];
+        std::int32_t k = 99, want = 0;
+        a.poisk_array(seek, k, count);
+        ASSERT_EQ(slotsIn(a), partitionedPrefix(sorted, seek, count, want)) << "round " << round << ", count " << count;
+        ASSERT_EQ(k, seek < 0 || seek > 65535 ? -1 : want) << "round " << round << ", count " << count;
     }
 }
 
-TEST(ChZnak, ReorderingsEqualTheExchangePassesOnEveryRoute)
+// Many distinct signs, many sharing a long beginning, with repeats that must
+// keep their order: a thousand of them, a few first and most only near the
+// end, and more than two bytes can number.
+TEST(ChZnak, ManyDistinctSignsSortLikeAStableSort)
 {
-    struct Route {
-        const char *name;
-        std::size_t limit;  // of distinct signs the table takes; 0 as the array chooses
-    };
-    const Route routes[] = {{"table", 0}, {"bytes", 1}, {"table, then bytes", 40}};
-    std::mt19937 rng(11);
-    for (const Route &route : routes) {
-        for (int kind = 0; kind < 4; ++kind) {
-            for (int round = 0; round < 12; ++round) {
-                const int n = int(rng() % 400);
-                const int pool = 1 + int(rng() % 600);
-                auto fast = std::make_unique<Probe>(n);
-                auto slow = std::make_unique<Probe>(n);
-                fast->limitDistinctSigns(route.limit);
-                // Some slots filled in place, some given persons, the rest
-                // never filled.
-                const int filled = n == 0 ? 0 : int(rng() % std::uint32_t(n + 1));
-                for (int i = 0; i < filled; ++i) {
-                    const std::string sign = randomSign(kind, rng, pool);
-                    const auto month = std::uint16_t(rng() % 4);
-                    fast->fillNext(sign, month);
-                    slow->fillNext(sign, month);
-                }
-                for (int i = 0; i < n / 4; ++i) {
-                    auto p = std::make_shared<Tznak>();
-                    const std::string sign = randomSign(kind, rng, pool);
-                    p->znak.assignBytes(sign.data(), sign.size());
-                    p->mesac = std::uint16_t(rng() % 4);
-                    const auto at = std::int32_t(rng() % std::uint32_t(n));
-                    fast->setZnak(p, at);
-                    slow->setZnak(p, at);
-                }
-                ASSERT_EQ(fast->handles(), slow->handles());
-                const auto before = fast->handles();
-                fast->sort_Znak();
-                slow->literalSort();
-                ASSERT_EQ(fast->handles(), slow->handles()) << route.name << ", signs " << kind << ", round " << round;
-
-                const std::int32_t seek = std::int32_t(rng() % 5);
-                std::int32_t kFast = 99, kSlow = 99;
-                fast->poisk_array(seek, kFast);
-                slow->literalPoisk(seek, kSlow);
-                ASSERT_EQ(fast->handles(), slow->handles()) << route.name << ", signs " << kind << ", round " << round;
-                ASSERT_EQ(kFast, kSlow);
-                std::vector<Probe::Handle> a = before, b = fast->handles();
-                std::sort(a.begin(), a.end());
-                std::sort(b.begin(), b.end());
-                ASSERT_EQ(a, b) << "the same slots, only moved";
-            }
-        }
-    }
-}
-
-// More distinct signs than two bytes can number, on both routes: the order
-// is that of a stable sort by the same bytes, which is what the exchange
-// passes give (too slow to run on this many).
-TEST(ChZnak, SeventyThousandSignsSortLikeAStableSort)
-{
-    for (std::size_t limit : {std::size_t(0), std::size_t(1)}) {
-        Probe a(90000);
-        a.limitDistinctSigns(limit);
+    constexpr int n = 90000;
+    for (const int pool : {1000, n}) {
+        auto a = ChZnak::createMas(n);
         std::mt19937 rng(5);
-        for (int i = 0; i < 90000; ++i) {
-            std::string sign(1 + rng() % 3, '\0');
+        std::set<std::string> distinct;
+        for (int i = 0; i < n; ++i) {
+            std::mt19937 pick(i < n - 2000 ? rng() % 3 : rng() % std::uint32_t(pool));  // the same number, the same sign
+            std::string sign(2 + pick() % 3, '\0');
             for (char &c : sign)
-                c = char(rng() % 256);
-            if (i % 3 == 0)
-                sign = std::string(45, '\xF0') + sign;  // a long shared beginning
-            a.fillNext(sign, 0);
+                c = char(pick() % 256);
+            if (pick() % 3 == 0)
+                sign = std::string(45, '\xF0') + sign;
+            if (pool == n)
+                sign += std::to_string(i);
+            auto p = std::make_shared<Tznak>();
+            p->znak.assignBytes(sign.data(), sign.size());
+            p->god = std::uint16_t(1 + i / 65536);
+            p->date = std::uint16_t(i % 65536);
+            a->setZnak(p, i);
+            distinct.insert(sign);
         }
-        const auto want = a.libraryOrder();
-        a.sort_Znak();
-        EXPECT_EQ(a.handles(), want) << limit;
+        ASSERT_GE(distinct.size(), pool == n ? 70000u : 800u);
+        const auto want = sortedPrefix(slotsIn(*a), n);
+        a->sort_Znak();
+        EXPECT_EQ(slotsIn(*a), want) << pool;
     }
 }
 
-// A refusal of the work space leaves the order as it was. Run in a child
-// whose address space is capped just above what it holds.
+// A refusal of the sort's work space leaves the order as it was. Run in a
+// child whose address space is capped just above what it holds.
 TEST(ChZnakDeathTest, RefusedWorkSpaceLeavesTheOrder)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap leaves";
 #else
     const auto child = [] {
-        Probe a(1000000);
+        constexpr int n = 1000000;
+        auto a = ChZnak::createMas(n);
+        std::vector<QString> signs;
+        for (const char16_t *s : kSignsInOrder)
+            signs.push_back(QString::fromUtf16(s));
+        const auto people = tagged(signs);
         std::mt19937 rng(3);
-        for (int i = 0; i < 1000000; ++i)
-            a.fillNext(std::string(1, char('A' + rng() % 13)), std::uint16_t(rng() % 13));
-        const auto before = a.handles();
+        for (int i = 0; i < n; ++i)
+            a->setZnak(people[rng() % people.size()], i);
+        std::vector<int> before = slotsOf(*a), after(n);
         std::size_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const rlimit cap{pages * 4096 + (64 << 10), pages * 4096 + (64 << 10)};
         setrlimit(RLIMIT_AS, &cap);
-        bool sortRefused = false, searchRefused = false;
+        bool refused = false;
         try {
-            a.sort_Znak();
+            a->sort_Znak();
         } catch (const rtl::OutOfMemory &) {
-            sortRefused = true;
+            refused = true;
         }
-        std::int32_t k = 7;
-        try {
-            a.poisk_array(5, k);
-        } catch (const rtl::OutOfMemory &) {
-            searchRefused = true;
-        }
-        const bool kept = std::equal(before.begin(), before.end(), a.slotHandles().begin(), a.slotHandles().end());
-        std::exit(sortRefused && searchRefused && k == 7 && kept ? 0 : 1);
+        for (int i = 0; i < n; ++i)
+            after[std::size_t(i)] = a->oz_God(i);
+        std::exit(refused && after == before ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 #endif
 }
 
+// Restores the machine's own figure whatever the test does.
+struct AvailableMemory {
+    explicit AvailableMemory(std::uint64_t bytes) { rtl::setAvailableMemoryOverride(bytes); }
+    ~AvailableMemory() { rtl::setAvailableMemoryOverride(0); }
+};
+
 TEST(ChZnak, CreateMasRefusesWhatMemoryCannotHold)
 {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(ChZnak::createMas(INT32_MAX), rtl::OutOfMemory);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-
-    try {
-        ChZnak::createMas(INT32_MAX);
-    } catch (const rtl::Error &e) {
-        EXPECT_EQ(e.message(), u"Out of memory");
+    // Judged against what the machine has, by what a slot costs until a
+    // person is stored in it: with 1 GiB free a hundred million slots do not
+    // fit and a thousand do; with 8 GiB the hundred million fit.
+    {
+        AvailableMemory little(1ull << 30);
+        EXPECT_THROW(ChZnak::createMas(100000000), rtl::OutOfMemory);
+        EXPECT_THROW(ChZnak::createMas(INT32_MAX), rtl::OutOfMemory);
+        try {
+            ChZnak::createMas(INT32_MAX);
+        } catch (const rtl::Error &e) {
+            EXPECT_EQ(e.message(), u"Out of memory");
+        }
+        EXPECT_EQ(ChZnak::createMas(1000)->length(), 1000);
     }
-
-    // Judged against what the machine has: with 100 MiB free, a million
-    // slots do not fit and a thousand do.
-    rtl::setAvailableMemoryOverride(100ull << 20);
-    EXPECT_THROW(ChZnak::createMas(1000000), rtl::OutOfMemory);
-    EXPECT_EQ(ChZnak::createMas(1000)->length(), 1000);
-    rtl::setAvailableMemoryOverride(0);
-    EXPECT_GE(ChZnak::bytesPerSlot(), sizeof(Tznak) + sizeof(void *));
+    AvailableMemory eight(8ull << 30);
+    const auto a = ChZnak::createMas(100000000);
+    EXPECT_EQ(a->length(), 100000000);
+    EXPECT_EQ(a->oz_Znak(99999999), u"Не определено");
 }
 
 }  // namespace

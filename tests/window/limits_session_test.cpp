@@ -27,14 +27,17 @@ TEST_F(LimitsTest, CountsMemoryCannotHoldAreRefusedBeforeAllocating)
     apply("3");
     ChZnak *const kept = form->Baza.get();
 
-    // As large as the machine could ever hold and beyond: refused at once.
-    const std::uint64_t fits = rtl::availableMemory() / ChZnak::bytesPerSlot();
-    for (const QString &count : {QStringLiteral("2147483647"), QStringLiteral("1000000000"),
-                                 QString::number(std::min<std::uint64_t>(fits + 1, INT32_MAX))}) {
-        boxes.forget();
-        apply(count);
-        EXPECT_EQ(boxes.errors, QStringList{outOfMemory}) << count.toStdString();
-        EXPECT_EQ(form->Baza.get(), kept);
+    // More than memory can hold: refused at once, whatever the machine has.
+    {
+        AvailableMemory some(4ull << 30);
+        const std::uint64_t fits = (4ull << 30) / ChZnak::bytesPerSlot();
+        for (const QString &count :
+             {QStringLiteral("2147483647"), QStringLiteral("1000000000"), QString::number(fits + 1)}) {
+            boxes.forget();
+            apply(count);
+            EXPECT_EQ(boxes.errors, QStringList{outOfMemory}) << count.toStdString();
+            EXPECT_EQ(form->Baza.get(), kept);
+        }
     }
 
     // With little memory left, a count that fits is still made.
