@@ -254,22 +254,3 @@ void ChZnak::poisk_array(std::int32_t SeekMesac, std::int32_t &k, std::int32_t c
     Tznak **const end = std::find_if(rest, last, matches) == last ? rest : std::stable_partition(rest, last, matches);
     k = std::int32_t(end - first) - 1;
 }
-
-// TEMP stand-in until the array rewrite lands.
-void ChZnak::sort_Znak(std::int32_t filled)
-{
-    const std::size_t n = std::min<std::size_t>(mas.size(), filled < 0 ? 0 : std::size_t(filled));
-    std::stable_sort(mas.begin(), mas.begin() + n, [this](Handle a, Handle b) {
-        const auto x = signOf(person(a)), y = signOf(person(b));
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-            [](char p, char q) { return (unsigned char)p < (unsigned char)q; });
-    });
-}
-
-void ChZnak::poisk_array(std::int32_t SeekMesac, std::int32_t &k, std::int32_t filled)
-{
-    const std::size_t n = std::min<std::size_t>(mas.size(), filled < 0 ? 0 : std::size_t(filled));
-    if (SeekMesac < 0 || SeekMesac > 0xFFFF) { k = -1; return; }
-    auto mid = std::stable_partition(mas.begin(), mas.begin() + n, [this, SeekMesac](Handle h) { return person(h)->mesac == SeekMesac; });
-    k = std::int32_t(mid - mas.begin()) - 1;
-}
