@@ -83,16 +83,15 @@ Tzapis Tzapis::fromBytes(const Bytes &bytes) noexcept
 
 namespace {
 
-// A file just opened whose lock is not had counts as a failed opening: it
-// is left closed, as a file that cannot be opened is.
-template <typename File>
-rtl::FileLock lockOpened(File &file, rtl::FileLock::Kind kind)
+// A text file just opened whose lock is not had counts as a failed opening:
+// it is left closed, as a file that cannot be opened is.
+rtl::FileLock lockOpened(rtl::TextFile &f1, rtl::FileLock::Kind kind)
 {
     try {
-        return file.lock(kind);
+        return f1.lock(kind);
     } catch (...) {
         try {
-            file.close();  // nothing written since the opening
+            f1.close();  // nothing written since the opening
         } catch (...) {
         }
         throw;

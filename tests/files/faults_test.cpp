@@ -38,6 +38,15 @@ std::array<QString, 6> personLines(int i, int surnameLength = 0)
             QString::number(1 + i % 12), QString::number(1 + i % 28)};
 }
 
+// A text file of more persons than one write of records takes.
+QByteArray manyPersonsText()
+{
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i)
+        text += textOf(personLines(i));
+    return text;
+}
+
 // The record's bytes, as the typed file holds them.
 QByteArray recordBytes(const std::array<QString, 6> &lines)
 {
@@ -114,9 +123,7 @@ TEST_F(FaultsTest, WriteLeavesTheTextFileAsItWasOrWithTheWholePerson)
 // after the error box cannot bring back the part taken out.
 TEST_F(FaultsTest, CutBackIsSyncedBeforeTheError)
 {
-    QByteArray text;
-    for (int i = 0; i < 1500; ++i)  // more than one write of records
-        text += textOf(personLines(i));
+    const QByteArray text = manyPersonsText();
     const auto write = [this] { writePerson(f1, personLines(1)); };
     const auto convert = [this] { create_tip_file(f1, f2); };
     const struct {
@@ -213,9 +220,7 @@ TEST_F(FaultsTest, ConversionIsOnTheDiskWhenItSucceeds)
 // has nothing to take back: its own error stands.
 TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
 {
-    QByteArray text;
-    for (int i = 0; i < 1500; ++i)  // more than one write of records
-        text += textOf(personLines(i));
+    const QByteArray text = manyPersonsText();
     const QByteArray before = textOf(personLines(0));
     const auto write = [this] { writePerson(f1, personLines(1)); };
     const auto convert = [this] { create_tip_file(f1, f2); };

@@ -14,14 +14,7 @@ Needs what atspi.py needs.
 import sys
 import time
 
-from atspi import application, check_box, controls, fail, spoken, top_levels
-
-
-def window(app):
-    windows = [w for w in top_levels(app) if w.name == "Проект"]
-    if len(windows) != 1:
-        fail("expected one window named Проект, found %d" % len(windows))
-    return windows[0]
+from atspi import application, check_box, controls, fail, spoken, the_window, top_levels
 
 
 def do_press(node):
@@ -40,7 +33,7 @@ def the_button(node, button):
 
 
 def press(button, label, text):
-    frame = window(application())
+    frame = the_window(application())
     nodes = controls(frame, [])
     fields = [n for n in nodes if n.getRoleName() == "text" and spoken(n) == label]
     if len(fields) != 1:
@@ -61,7 +54,7 @@ def press(button, label, text):
 
 def box(button, title, text):
     app = application()
-    do_press(the_button(window(app), button))
+    do_press(the_button(the_window(app), button))
     check_box(app, title, text)
     boxes = [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]
     do_press(the_button(boxes[0], "OK"))
