@@ -83,6 +83,10 @@ Tzapis Tzapis::fromBytes(const Bytes &bytes) noexcept
 
 namespace {
 
+const QString wholeButUnsynced =
+    QStringLiteral("Человек записан в f1.txt целиком, но система не подтвердила, что он на диске. "
+                   "Не записывайте его ещё раз");
+
 // A text file just opened whose lock is not had counts as a failed opening:
 // it is left closed, as a file that cannot be opened is.
 rtl::FileLock lockOpened(rtl::TextFile &f1, rtl::FileLock::Kind kind)
@@ -105,14 +109,25 @@ void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines)
     f1.append();
     const rtl::FileLock appending = lockOpened(f1, rtl::FileLock::Exclusive);
     const std::int64_t before = f1.size();
+    bool whole = false;  // every byte of the person reached the file
     try {
         // One write call for the whole person, however long: a program
         // killed before or after that call leaves it whole or not at all.
         f1.writeLines(lines);
+        f1.flush();
+        whole = true;
         f1.sync();
-    } catch (...) {
+    } catch (const rtl::InOutError &e) {
+        if (f1.discardAfter(before))
+            throw;
         // Half a person would shift every later line the conversion reads;
         // one that stays is told, not the error that made it.
+        if (!whole)
+            throw rtl::InOutError(rtl::io::CutBackFailed);
+        // Only the sync failed, and the person stays whole: an error alone
+        // would have the user write it a second time.
+        throw rtl::InOutError(e.code(), rtl::ioErrorMessage(e.code()) + QStringLiteral(".\n") + wholeButUnsynced);
+    } catch (...) {
         if (!f1.discardAfter(before))
             throw rtl::InOutError(rtl::io::CutBackFailed);
         throw;

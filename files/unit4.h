@@ -37,7 +37,9 @@ struct Tzapis {
 // appending. The person is in the file whole and on the disk when this
 // returns; when any step fails the file is cut back to where it ended, so
 // no part of the person stays, and the error is raised. When the cut fails
-// too, the error is 1392 instead: the file ends with part of the person.
+// too, the error is 1392 instead: the file ends with part of the person;
+// or, where only the sync failed, the sync's own error, its message saying
+// that the person stands whole in the file.
 void writePerson(rtl::TextFile &f1, const std::array<QString, 6> &lines);
 
 // Rebuilds the whole typed file from the whole text file. When every person

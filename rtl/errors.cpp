@@ -6,6 +6,8 @@ Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toU
 
 InOutError::InOutError(int code) : Error(ioErrorMessage(code)), code_(code) {}
 
+InOutError::InOutError(int code, QString message) : Error(std::move(message)), code_(code) {}
+
 OutOfMemory::OutOfMemory() : Error(QStringLiteral("Out of memory")) {}
 
 RangeError::RangeError() : Error(QStringLiteral("Range check error")) {}

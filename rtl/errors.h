@@ -29,6 +29,8 @@ public:
 class InOutError : public Error {
 public:
     explicit InOutError(int code);
+    // With a message of its own, where the code's alone would mislead.
+    InOutError(int code, QString message);
     int code() const noexcept { return code_; }
 
 private:

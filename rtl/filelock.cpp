@@ -25,8 +25,12 @@ using namespace std::chrono_literals;
 // them through another opening would wait for this process itself, so it is
 // not taken where the lock held already covers it: a file opened anew while
 // a lock from its earlier opening lives (a record file rewritten twice under
-// one lock). A typed file that is the text file under a second name no
-// longer gets here: the conversion refuses it before locking.
+// one lock). A file goes on that list only once its lock is had; while it is
+// still waited for, it is on the list of files waited for, and a second lock
+// on it is refused at once: it covers nothing yet, and a second wait would
+// be for this process's own wait. A typed file that is the text file under
+// a second name no longer gets here: the conversion refuses it before
+// locking.
 struct Held {
     FileId file;
     FileLock::Kind kind;
@@ -35,8 +39,19 @@ struct Held {
 struct HeldFiles {
     std::mutex mutex;
     std::vector<Held> files;
+    std::vector<FileId> waitedFor;
     std::function<void()> waitHook;
 };
+
+std::vector<Held>::iterator findHeld(HeldFiles &held, const FileId &file)
+{
+    return std::find_if(held.files.begin(), held.files.end(), [&](const Held &h) { return h.file == file; });
+}
+
+std::vector<FileId>::iterator findWaitedFor(HeldFiles &held, const FileId &file)
+{
+    return std::find(held.waitedFor.begin(), held.waitedFor.end(), file);
+}
 
 HeldFiles &heldFiles()
 {
@@ -85,8 +100,7 @@ FileLock::FileLock(int fd, Kind kind)
     std::function<void()> hook;
     {
         const std::lock_guard guard(held.mutex);
-        const auto at = std::find_if(held.files.begin(), held.files.end(),
-                                     [&](const Held &h) { return h.file == file; });
+        const auto at = findHeld(held, file);
         if (at != held.files.end()) {
             // Our own shared lock does not let this process write: another
             // process may hold the file shared beside us, and it cannot be
@@ -96,7 +110,9 @@ FileLock::FileLock(int fd, Kind kind)
                 failIo(io::SharingViolation);
             return;  // covered by the lock this process holds
         }
-        held.files.push_back({file, kind});
+        if (findWaitedFor(held, file) != held.waitedFor.end())
+            failIo(io::SharingViolation);
+        held.waitedFor.push_back(file);
         hook = held.waitHook;
     }
     listed_ = true;
@@ -129,6 +145,10 @@ FileLock::FileLock(int fd, Kind kind)
             if (hook)
                 hook();
         }
+        const std::lock_guard guard(held.mutex);
+        held.waitedFor.erase(findWaitedFor(held, file));
+        held.files.push_back({file, kind});
+        had_ = true;
     } catch (...) {
         release();
         throw;
@@ -139,7 +159,7 @@ FileLock::~FileLock() { release(); }
 
 FileLock::FileLock(FileLock &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), listed_(std::exchange(other.listed_, false)),
-      file_(other.file_)
+      had_(std::exchange(other.had_, false)), file_(other.file_)
 {
 }
 
@@ -149,6 +169,7 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
         release();
         fd_ = std::exchange(other.fd_, -1);
         listed_ = std::exchange(other.listed_, false);
+        had_ = std::exchange(other.had_, false);
         file_ = other.file_;
     }
     return *this;
@@ -166,9 +187,16 @@ void FileLock::release() noexcept
     }
     HeldFiles &held = heldFiles();
     const std::lock_guard guard(held.mutex);
-    const auto at = std::find_if(held.files.begin(), held.files.end(), [&](const Held &h) { return h.file == file_; });
-    if (at != held.files.end())
-        held.files.erase(at);
+    if (had_) {
+        const auto at = findHeld(held, file_);
+        if (at != held.files.end())
+            held.files.erase(at);
+    } else {
+        const auto at = findWaitedFor(held, file_);
+        if (at != held.waitedFor.end())
+            held.waitedFor.erase(at);
+    }
+    had_ = false;
     listed_ = false;
 }
 

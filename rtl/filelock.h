@@ -17,11 +17,12 @@ public:
     // Locks the file open as fd (nothing when fd is negative). While another
     // process holds a lock that conflicts, it waits, asking again every few
     // milliseconds and calling the wait hook in between; when the wait
-    // limit passes first it gives up with I/O error 32, a file in use. The
-    // lock belongs to the open file, not to fd: closing or reopening the
-    // file does not end it, only this object's end does. A file system that
-    // has no locks leaves the file unlocked, with no error; any other
-    // refusal is an I/O error.
+    // limit passes first it gives up with I/O error 32, a file in use; so
+    // does, at once, a second lock on a file whose lock this process still
+    // waits for. The lock belongs to the open file, not to fd: closing or
+    // reopening the file does not end it, only this object's end does. A
+    // file system that has no locks leaves the file unlocked, with no error;
+    // any other refusal is an I/O error.
     FileLock(int fd, Kind kind);
     ~FileLock();
     FileLock(FileLock &&other) noexcept;
@@ -35,7 +36,8 @@ private:
     void release() noexcept;
 
     int fd_ = -1;         // our own descriptor of the locked open file
-    bool listed_ = false; // the file is in this process's list of locked files
+    bool listed_ = false; // the file is in one of this process's lists: waited for, or held
+    bool had_ = false;    // ... in the list of held ones: the lock is had
     FileId file_;         // which file, for that list
 };
 

@@ -7,6 +7,7 @@
 #include "window/overridecursor.h"
 
 #include <QFont>
+#include <QScopeGuard>
 #include <QFontInfo>
 #include <algorithm>
 #include <new>
@@ -73,6 +74,10 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
     UpDown3->setAssociate(Edit5);
     UpDown2->setAssociate(Edit9);
 
+    actionGate_ = new ActionGate(this);
+    for (QAbstractButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button9,
+                                    Button10, Button11, Button12})
+        actionGate_->watch(button);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
@@ -93,6 +98,11 @@ TForm2::~TForm2() = default;
 
 void TForm2::guarded(const std::function<void()> &action) noexcept
 {
+    // Dropped, not kept for later: the user asked while the window showed
+    // the wait cursor, for an action on the state as it was then.
+    if (!actionGate_->enter(sender()))
+        return;
+    const auto leave = qScopeGuard([this] { actionGate_->leave(); });
     try {
         // The wait cursor from the action's start to its end, its box
         // included (the box itself shows the arrow); popped however it ends.

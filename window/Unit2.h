@@ -7,6 +7,7 @@
 #include "person/naslednik2.h"
 #include "rtl/recordfile.h"
 #include "rtl/textfile.h"
+#include "window/actiongate.h"
 #include "window/dialogs.h"
 #include "window/screenfit.h"
 #include "ui_Unit2.h"
@@ -52,8 +53,9 @@ public slots:
     void Button12Click();  // Load test data
 
 private:
-    // Runs one action; an error that leaves it is shown in the error box and
-    // goes no further, so nothing escapes into the event loop.
+    // Runs one action, unless another runs (actionGate_); an error that
+    // leaves it is shown in the error box and goes no further, so nothing
+    // escapes into the event loop.
     void guarded(const std::function<void()> &action) noexcept;
     // False, after telling the user, while no array exists.
     bool haveBaza();
@@ -63,5 +65,6 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     std::unique_ptr<ArrowOverBoxes> arrowBoxes_;
     Dialogs *dialogs_;  // every box goes through here, under the arrow
+    ActionGate *actionGate_;  // a child of the window
     FormScroller *scroller_;  // a child of the window
 };

@@ -2,64 +2,60 @@
 
 #include "rtl/filelock.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 namespace {
 
-// Drops what the user does: a click or a key press let through would start
-// another action inside the waiting one.
+// Drops what the user does to the window while the wait lasts: typing into
+// a field there would be lost to the action's end, and a click goes to an
+// action that cannot start. Qt's own classification of input (every
+// QInputEvent: mouse, keys, wheel, touch, tablet, gestures, context menus)
+// decides, not a list kept here. Events are dropped rather than held back
+// with ExcludeUserInputEvents, which would hand them to the window once the
+// action is over.
 class SwallowInput : public QObject {
+public:
+    SwallowInput() : level_(QThread::currentThread()->loopLevel()) { qApp->installEventFilter(this); }
+    ~SwallowInput() override { qApp->removeEventFilter(this); }
+    SwallowInput(const SwallowInput &) = delete;
+    SwallowInput &operator=(const SwallowInput &) = delete;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::NativeGesture:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Quit:
+        // An event loop nested in the wait (a box) is not the wait: its box
+        // is answered by mouse, key and screen reader, and closed.
+        if (QThread::currentThread()->loopLevel() != level_)
+            return false;
+        if (event->isInputEvent())
             return true;
+        switch (event->type()) {
         case QEvent::Close:
             // Refused, not lost in between: the window stays, and the user
             // closes it once the action is over.
             event->ignore();
             return true;
+        case QEvent::Quit:
+            return true;
         default:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    int level_;
 };
 
 void whileWaiting()
 {
     if (!QCoreApplication::instance())
         return;
-    SwallowInput swallow;
-    QCoreApplication::instance()->installEventFilter(&swallow);
+    const SwallowInput swallow;
     // Paints, timers and the window system's own requests; the input among
-    // them goes to the filter.
+    // them goes to the filter, which goes with this call.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::instance()->removeEventFilter(&swallow);
 }
 
 }  // namespace

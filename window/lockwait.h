@@ -1,8 +1,8 @@
 #pragma once
 // While a file action waits for another program's lock on a person file,
-// the window goes on painting under the wait cursor, but takes no input:
-// no second action starts inside the first, and the window is not closed
-// under it.
+// the window goes on painting under the wait cursor, but takes no input and
+// is not closed under the action. No second action starts there either:
+// that is decided where every action starts (window/actiongate.h).
 
 // Makes the file layer keep the window alive between its tries for a lock.
 void installLockWait();

@@ -217,7 +217,9 @@ TEST_F(FaultsTest, ConversionIsOnTheDiskWhenItSucceeds)
 // A failed write whose cut-back fails too leaves part of a person or a torn
 // record at the end of the file, and the error says so (1392), not the
 // write's own error as if the file were whole. A write that added nothing
-// has nothing to take back: its own error stands.
+// has nothing to take back: its own error stands. A person written whole
+// whose sync failed stays whole: the sync's error says so, lest the user
+// write the person twice.
 TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
 {
     const QByteArray text = manyPersonsText();
@@ -233,7 +235,9 @@ TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
         QString error;
     } cases[] = {
         {"Write, the disk fills mid-way", Call::Write, Fault::ShortThenFull, write, false, "I/O error 1392"},
-        {"Write, its sync fails", Call::Sync, Fault::Failing, write, false, "I/O error 1392"},
+        {"Write, its sync fails", Call::Sync, Fault::Failing, write, false,
+         "I/O error 1117.\nЧеловек записан в f1.txt целиком, но система не подтвердила, что он на диске. "
+         "Не записывайте его ещё раз"},
         {"Write, nothing written", Call::Write, Fault::Full, write, false, "Disk full"},
         {"Create typed file, a record torn", Call::Write, Fault::ShortThenFull, convert, true, "I/O error 1392"},
     };
@@ -250,6 +254,8 @@ TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
             EXPECT_NE(readBytes("f2.txt").size() % 108, 0);
         } else if (c.error == "Disk full") {
             EXPECT_EQ(readBytes("f1.txt"), before);
+        } else if (c.call == Call::Sync) {
+            EXPECT_EQ(readBytes("f1.txt"), before + textOf(personLines(1)));
         } else {
             const QByteArray now = readBytes("f1.txt");
             EXPECT_TRUE(now.startsWith(before));

@@ -272,3 +272,45 @@ TEST_F(FileLockTest, ALockOfThisProcessCoversOrRefusesAtOnce)
     EXPECT_EQ(readBytes("f1.txt"), textOf(ivanov));
     EXPECT_EQ(wait.calls, 0);
 }
+
+// A file goes on this process's list of held locks only once its lock is
+// had: a second lock asked for while the first still waits (an action
+// started inside another's wait) is refused at once, never taken as
+// covered; once the wait is over, by giving up or by the lock had, the
+// list tells the truth again.
+TEST_F(FileLockTest, AFileIsListedOnlyOnceItsLockIsHad)
+{
+    writeBytes("f1.txt", "");
+    rtl::TextFile other;
+    other.assign("f1.txt");
+    other.reset();
+    ShortWait wait(60s);
+    std::optional<FlockAnswers> held(EWOULDBLOCK);  // another program holds f1.txt
+    int inside = -1;   // the second lock's I/O error, asked for in the wait
+    bool covered = false;
+    wait.onCall = [&] {
+        if (!held)
+            return;
+        inside = ioCode([&] { covered = !other.lock(rtl::FileLock::Shared).held(); });
+        held.reset();  // the other program lets go
+    };
+    rtl::TextFile first;
+    first.assign("f1.txt");
+    first.reset();
+    {
+        const rtl::FileLock reading = first.lock(rtl::FileLock::Shared);
+        EXPECT_TRUE(reading.held());
+        EXPECT_EQ(inside, rtl::io::SharingViolation) << (covered ? "taken as covered" : "");
+        // Had now: a second shared lock is covered by it.
+        const rtl::FileLock again = other.lock(rtl::FileLock::Shared);
+        EXPECT_FALSE(again.held());
+    }
+    // A lock given up at the limit leaves nothing listed: the next is had.
+    rtl::setLockWaitLimit(0ms);
+    {
+        FlockAnswers refused(EWOULDBLOCK);
+        EXPECT_EQ(ioCode([&] { first.lock(rtl::FileLock::Shared); }), rtl::io::SharingViolation);
+    }
+    rtl::setLockWaitLimit(60s);
+    EXPECT_TRUE(first.lock(rtl::FileLock::Exclusive).held());
+}

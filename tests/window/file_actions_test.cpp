@@ -234,24 +234,54 @@ TEST_F(FileActionsTest, ADiskThatFillsMidWayLeavesNoHalfPersonOrRecord)
     EXPECT_EQ(readFile("f2.txt"), ivanovRecord.repeated(702));
 }
 
-// The disk fills in the middle of a person and the system refuses to take
-// the part back out: the box says the file is left damaged, not "Disk full"
-// as if nothing were left behind.
-TEST_F(FileActionsTest, ACutBackThatFailsTooIsTold)
+// A Write that fails on the way, and whose cut-back the system refuses too:
+// the box tells what f1.txt then holds. Part of a person is 1392, not "Disk
+// full" as if nothing were left behind; a person written whole whose sync
+// failed is the sync's error, saying that the person is there, lest the
+// user write it twice; a cut made leaves the error as it was.
+TEST_F(FileActionsTest, AFailedWriteTellsWhatTheFileHolds)
 {
     enter({"Иванов", "Иван", "Овен", "1985", "3", "21"});
     press(form->Button3);
-    const QByteArray text = readFile("f1.txt");
-    {
-        Plan plan(Call::Write, 1, Fault::ShortThenFull);
-        plan.failEveryCutBack();
-        press(form->Button3);
+    const QByteArray person = readFile("f1.txt");
+    const QString unsynced = "I/O error 1117.\nЧеловек записан в f1.txt целиком, но система не подтвердила, "
+                             "что он на диске. Не записывайте его ещё раз.";
+    enum Left { Nothing, Part, Whole };
+    const struct {
+        const char *what;
+        Call call;
+        Fault fault;
+        bool cutRefused;
+        QString box;  // as shown, with its full stop
+        Left left;
+    } cases[] = {
+        {"the disk fills mid-way, the cut refused", Call::Write, Fault::ShortThenFull, true, "I/O error 1392.", Part},
+        {"the sync fails, the cut made", Call::Sync, Fault::Failing, false, "I/O error 1117.", Nothing},
+        {"the sync fails, the cut refused", Call::Sync, Fault::Failing, true, unsynced, Whole},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("f1.txt", person);
+        boxes.forget();
+        {
+            Plan plan(c.call, 1, c.fault);
+            if (c.cutRefused)
+                plan.failEveryCutBack();
+            press(form->Button3);
+        }
+        ASSERT_EQ(boxes.errors.size(), 1);
+        EXPECT_EQ(withFullStop(boxes.errors[0]), c.box);
+        const QByteArray now = readFile("f1.txt");
+        switch (c.left) {
+        case Nothing: EXPECT_EQ(now, person); break;
+        case Whole: EXPECT_EQ(now, person + person); break;
+        case Part:
+            EXPECT_TRUE(now.startsWith(person));
+            EXPECT_GT(now.size(), person.size());
+            EXPECT_LT(now.size(), 2 * person.size());
+            break;
+        }
     }
-    EXPECT_EQ(boxes.errors, QStringList{"I/O error 1392"});
-    EXPECT_EQ(withFullStop(boxes.errors.value(0)), "I/O error 1392.");
-    const QByteArray now = readFile("f1.txt");
-    EXPECT_TRUE(now.startsWith(text));
-    EXPECT_GT(now.size(), text.size());  // part of the person, as told
 }
 
 // A FIFO in a person file's place would keep open() waiting for a writer

@@ -6,6 +6,9 @@
 #include "rtl/filelock.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <chrono>
 #include <fcntl.h>
@@ -23,14 +26,16 @@ public:
     {
         locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
     }
-    ~HeldElsewhere()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~HeldElsewhere() { letGo(); }
     HeldElsewhere(const HeldElsewhere &) = delete;
     HeldElsewhere &operator=(const HeldElsewhere &) = delete;
     bool locked() const { return locked_; }
+    void letGo()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
     int fd_;
@@ -143,4 +148,212 @@ TEST_F(LockWaitTest, TheWindowPaintsTakesNoInputAndGivesUpWithNothingWritten)
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_EQ(readFile("f1.txt"), text + text);
     EXPECT_EQ(readFile("f2.txt").size(), 2 * 108);
+}
+
+// ------------------------------------------------- one action at a time
+
+namespace {
+
+// The wait must not reach it: these tests let the lock go themselves, and a
+// lock wait that gives up fails them with "I/O error 32".
+constexpr auto notReached = 30s;
+
+// What the user may ask for while an action waits, by every way there is:
+// a screen reader's press, a click queued by the event loop and a key.
+void pressEveryWay(QAbstractButton *button)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
+
+class OneActionTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        previousLimit = rtl::setLockWaitLimit(notReached);
+        WindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        rtl::setLockWaitLimit(previousLimit);
+    }
+    // The sample files: thirteen persons, and their records.
+    void prepareFiles() override
+    {
+        writeFile("f1.txt", sample("f1.txt"));
+        writeFile("f2.txt", sample("f2.txt"));
+    }
+    static QByteArray sample(const char *name)
+    {
+        QFile f(QStringLiteral(ZODIAC_SAMPLES_DIR "/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The window started afresh on the sample files, with a table of two
+    // persons shown and a third in the inputs: any action run would change
+    // something the test looks at.
+    void restart()
+    {
+        form.reset();
+        boxes.forget();
+        prepareFiles();
+        form = std::make_unique<TForm2>(&boxes);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        apply("3");
+        add({"Петров", "Пётр", "Рыбы", "1990", "2", "20"});
+        add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+        press(form->Button4);
+        enter({"Сидоров", "Сидор", "Лев", "1970", "8", "1"});
+        type(form->Edit7, "3");
+        ASSERT_TRUE(boxes.errors.isEmpty() && boxes.messages.isEmpty());
+    }
+    QList<QAbstractButton *> buttons() const
+    {
+        return {form->Button1, form->Button2, form->Button3, form->Button4,  form->Button5, form->Button6,
+                form->Button7, form->Button9, form->Button10, form->Button11, form->Button12};
+    }
+    // All that an action can change: both files, the inputs, the table, the
+    // grid and the boxes shown.
+    struct Outcome {
+        QByteArray f1, f2;
+        QStringList window;
+    };
+    Outcome outcome() const { return {readFile("f1.txt"), readFile("f2.txt"), windowState()}; }
+    QStringList windowState() const
+    {
+        QStringList all{form->edit1->text(), form->Edit2->text(), form->Edit3->text(), form->Edit4->text(),
+                        form->Edit5->text(), form->Edit9->text(), form->edit6->text(), form->Edit7->text(),
+                        QString::number(form->Kol)};
+        if (form->Baza) {
+            for (std::int32_t i = 0; i < form->Baza->length(); ++i)
+                all << form->Baza->oz_Famil(i);
+        }
+        for (int r = 1; r <= 3; ++r)
+            all << row(r);
+        all << boxes.messages << boxes.errors;
+        return all;
+    }
+    std::chrono::milliseconds previousLimit{};
+};
+
+// Inside the lock wait of each file action, every button is pressed every
+// way; none of it runs, neither in the wait nor once the action is over,
+// and the action leaves the files and the window as it does alone. A
+// second conversion run inside the first emptied f2.txt and told nobody.
+TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
+{
+    const struct {
+        const char *what;
+        const char *held;  // the file another program holds meanwhile
+        QPushButton *Ui_TForm2::*button;
+    } cases[] = {
+        {"Write to text file", "f1.txt", &TForm2::Button3},
+        {"Create typed file", "f1.txt", &TForm2::Button11},
+        {"Create typed file, f2.txt held", "f2.txt", &TForm2::Button11},
+        {"Load test data", "f2.txt", &TForm2::Button12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        (form.get()->*c.button)->click();
+        const Outcome alone = outcome();
+        ASSERT_EQ(boxes.errors, QStringList()) << "the action fails even alone";
+
+        restart();
+        int clicks = 0;
+        for (QAbstractButton *button : buttons())
+            QObject::connect(button, &QAbstractButton::clicked, form.get(), [&] { ++clicks; });
+        const int inWait = 2 * int(buttons().size());  // the press's click and the queued one
+        HeldElsewhere other(c.held);
+        ASSERT_TRUE(other.locked());
+        // Driven by the wait's own passes through the event loop: the
+        // presses in the first, the lock let go once every click asked for
+        // has come, with presses whose clicks come only after the action.
+        bool pressed = false, letGo = false;
+        QTimer pass;
+        pass.setInterval(0);
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            if (!pressed) {
+                pressed = true;
+                for (QAbstractButton *button : buttons())
+                    pressEveryWay(button);
+            } else if (!letGo && clicks == inWait) {
+                letGo = true;
+                for (QAbstractButton *button : buttons()) {
+                    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+                    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                }
+                other.letGo();
+            }
+        });
+        pass.start();
+        (form.get()->*c.button)->click();
+        pass.stop();
+        ASSERT_TRUE(pressed) << "the action did not wait for the lock";
+        EXPECT_TRUE(letGo) << "the wait gave up before the clicks asked for in it came: " << clicks << " of "
+                           << inWait;
+        // The action's own click is counted once it is over.
+        const int all = 1 + inWait + int(buttons().size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == all; }, 10000))
+            << "the presses made as the lock was let go clicked " << clicks - inWait - 1 << " of " << buttons().size()
+            << " buttons";
+        const Outcome now = outcome();
+        EXPECT_TRUE(now.f1 == alone.f1) << "f1.txt: " << now.f1.size() << " bytes, alone " << alone.f1.size();
+        EXPECT_TRUE(now.f2 == alone.f2) << "f2.txt: " << now.f2.size() << " bytes, alone " << alone.f2.size();
+        EXPECT_EQ(now.window, alone.window);
+    }
+}
+
+// A box that opens during a lock wait is answered as any box is: by a key,
+// by a screen reader's press and by closing it. Bounded: a box left open
+// is closed by the test, which then fails.
+TEST_F(OneActionTest, ABoxOpenedDuringTheWaitCanBeAnswered)
+{
+    BoxDialogs real(form.get());
+    const QStringList ways{"key", "screen reader", "close"};
+    for (const QString &way : ways) {
+        SCOPED_TRACE(way.toStdString());
+        HeldElsewhere other("f1.txt");
+        ASSERT_TRUE(other.locked());
+        bool shown = false, answered = false, forced = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            // In the wait: a box, answered from within its own loop.
+            QTimer::singleShot(0, form.get(), [&] {
+                QWidget *box = QApplication::activeModalWidget();
+                shown = box != nullptr;
+                if (!box)
+                    return;
+                auto *ok = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)
+                                                            : nullptr;
+                if (way == "key") {
+                    QTest::keyClick(box, Qt::Key_Return);
+                } else if (way == "screen reader" && ok) {
+                    QAccessible::queryAccessibleInterface(ok)->actionInterface()->doAction(
+                        QAccessibleActionInterface::pressAction());
+                } else {
+                    box->close();
+                }
+                // Not answered in time: closed here, and the test fails.
+                QTimer::singleShot(10000, box, [&, box] {
+                    forced = true;
+                    box->hide();
+                    if (auto *dialog = qobject_cast<QDialog *>(box))
+                        dialog->done(0);
+                });
+            });
+            real.message(QStringLiteral("Проверка"));
+            answered = !forced;
+            other.letGo();
+        });
+        press(form->Button3);
+        EXPECT_TRUE(shown) << "no box opened in the wait";
+        EXPECT_TRUE(answered) << "the box was not answered; closed after 10 s";
+        EXPECT_TRUE(boxes.errors.isEmpty());
+    }
 }
