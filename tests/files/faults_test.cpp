@@ -420,25 +420,24 @@ TEST_F(FaultsTest, FifoAndSocketAreRefusedDevicesAreNot)
 }
 
 // f2.txt a second name of f1.txt: the conversion, which locks f1.txt before
-// it opens f2.txt, must not wait for itself.
+// it opens f2.txt, must not wait for itself. Any wait calls the wait hook
+// at its first refusal, under a limit no stall comes near; in a child, so
+// that a wait for itself ends there.
 TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
 {
     writeBytes("f1.txt", textOf(personLines(0)));
     ASSERT_EQ(::symlink("f1.txt", "f2.txt"), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(10);
+    constexpr int waited = 3;
+    Child conversion([] {
+        rtl::setLockWaitLimit(std::chrono::seconds(60));
+        rtl::setLockWaitHook([] { ::_exit(waited); });
         rtl::TextFile t;
         rtl::RecordFile r(Tzapis::size);
         t.assign("f1.txt");
         r.assign("f2.txt");
-        try {
-            create_tip_file(t, r);
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "the conversion waited for itself";
+        ioCode([&] { create_tip_file(t, r); });
+        return 0;
+    });
+    EXPECT_EQ(conversion.wait("the conversion over one file under both names"), 0)
+        << "the conversion waited for itself";
 }

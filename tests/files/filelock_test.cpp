@@ -2,6 +2,7 @@
 // other's lock instead of failing, gives up with error 32 when the other
 // holds it past the wait limit, and lets go of its locks however it ends.
 
+#include "child.h"
 #include "fault_plan.h"
 #include "files/unit4.h"
 #include "workdir.h"
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -23,19 +23,20 @@ const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiter
 // Whether another process can lock the file at once, as a second window would.
 bool freeForOthers(const char *name)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Child other([name] {
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+    });
+    return other.wait(std::string("a lock on ") + name + " by another process") == 0;
 }
 
-// A shorter wait limit and a counting wait hook for one test.
-class ShortWait {
+// The wait limit and a counting wait hook for one test. A limit meant to be
+// reached is reached for certain only where the lock is held for good; one
+// let go during the wait is let go from the hook, under a limit no stall
+// of the machine comes near.
+class LockWait {
 public:
-    explicit ShortWait(std::chrono::milliseconds limit) : previous_(rtl::setLockWaitLimit(limit))
+    explicit LockWait(std::chrono::milliseconds limit) : previous_(rtl::setLockWaitLimit(limit))
     {
         rtl::setLockWaitHook([this] {
             ++calls;
@@ -43,13 +44,15 @@ public:
                 onCall();
         });
     }
-    ~ShortWait()
+    ~LockWait()
     {
         rtl::setLockWaitHook(nullptr);
         rtl::setLockWaitLimit(previous_);
     }
-    ShortWait(const ShortWait &) = delete;
-    ShortWait &operator=(const ShortWait &) = delete;
+    LockWait(const LockWait &) = delete;
+    LockWait &operator=(const LockWait &) = delete;
+
+    void limit(std::chrono::milliseconds limit) { rtl::setLockWaitLimit(limit); }
 
     int calls = 0;
     std::function<void()> onCall;  // run at each call
@@ -58,18 +61,27 @@ private:
     std::chrono::milliseconds previous_;
 };
 
-// Every flock answers err, as the system of another machine might.
+// flock answers err, as the system of another machine might: every time,
+// or the first `times` times only, the real flock answering after that.
 class FlockAnswers : public rtl::sys::Faults {
 public:
-    explicit FlockAnswers(int err) : err_(err) { rtl::sys::setFaults(this); }
+    explicit FlockAnswers(int err, int times = -1) : err_(err), times_(times) { rtl::sys::setFaults(this); }
     ~FlockAnswers() override { rtl::sys::setFaults(nullptr); }
     FlockAnswers(const FlockAnswers &) = delete;
     FlockAnswers &operator=(const FlockAnswers &) = delete;
 
-    int before(Call call, std::size_t &) override { return call == Call::Lock ? err_ : 0; }
+    int before(Call call, std::size_t &) override
+    {
+        if (call != Call::Lock || times_ == 0)
+            return 0;
+        if (times_ > 0)
+            --times_;
+        return err_;
+    }
 
 private:
     int err_;
+    int times_;
 };
 
 // A lock on a file through an opening of its own, as another program holds it.
@@ -100,31 +112,45 @@ private:
 
 using FileLockTest = PersonFiles;
 
-// The other window holds f1.txt while it writes; Write waits, then appends
-// after what the other wrote, and reports nothing.
+// The other window, another process, holds f1.txt while it writes; Write
+// waits, then appends after what the other wrote, and reports nothing. The
+// other lets go only when asked from the wait hook: its first call tells
+// that Write was refused and is waiting.
 TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
 {
     writeBytes("f1.txt", "");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Line line;
+    ASSERT_TRUE(line.ok());
+    Child other([&line] {
+        line.childSide();
         const int fd = ::open("f1.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1)
-            ::_exit(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !line.send('L'))
+            return 1;
+        if (line.receive() != 'W')
+            return 2;
         const bool written = ::write(fd, "other\r\n", 7) == 7;
-        ::_exit(written ? 0 : 1);  // the lock ends with the process
+        ::close(fd);  // its only opening: the lock goes with it
+        return line.send(written ? 'D' : 'E') && written ? 0 : 3;
+    });
+    ASSERT_TRUE(other.started());
+    line.parentSide();
+    ASSERT_TRUE(line.reply('L', "lock f1.txt"));
+    LockWait wait(60s);
+    wait.onCall = [&] {
+        if (wait.calls != 1)
+            return;
+        if (const auto done = line.ask('W', 'D', "write its line and let go of f1.txt"); !done)
+            throw StepFailed(done.message());
+    };
+    try {
+        EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
+    } catch (const StepFailed &e) {
+        FAIL() << e.what();
     }
-    char x;
-    ASSERT_EQ(::read(ready[0], &x, 1), 1);
-    EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wait.calls, 1) << "Write was never refused, or waited on after the lock was let go";
+    line.hangUp();  // a child never asked ends now, not at its deadline
+    EXPECT_EQ(other.wait("the other window's end"), 0);
     EXPECT_EQ(readBytes("f1.txt"), "other\r\n" + textOf(ivanov));
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 // A lock kept after its action would stop the other window for good.
@@ -149,45 +175,49 @@ TEST_F(FileLockTest, EveryActionLetsGoOfItsLocksHoweverItEnds)
 }
 
 // What flock answers is decided: no locks on the file system is going on
-// unlocked, a lock held elsewhere is waited for up to the limit and then
-// error 32, and anything else is an I/O error; only the first writes.
+// unlocked, a lock held elsewhere is waited for, calling the wait hook
+// between tries, and taken once let go, or is error 32 at the limit; and
+// anything else is an I/O error at once. Only the person is written.
 TEST_F(FileLockTest, EveryAnswerOfFlockIsDecided)
 {
     const QByteArray before = textOf(ivanov);
+    constexpr int always = -1;
     const struct {
         const char *what;
         int err;
-        int code;  // 0: the person is written
+        int times;  // flocks answered err, or always
+        std::chrono::milliseconds limit;
+        int code;   // 0: the person is written
+        int waits;  // calls of the wait hook; -1: the clock's affair
     } cases[] = {
-        {"no locks (ENOLCK)", ENOLCK, 0},
-        {"no flock on this file system", EOPNOTSUPP, 0},
-        {"held elsewhere past the limit", EWOULDBLOCK, rtl::io::SharingViolation},
-        {"a failing device", EIO, rtl::io::DeviceFault},
-        {"an unknown refusal", EINVAL, EINVAL},
+        {"no locks (ENOLCK)", ENOLCK, always, 60s, 0, 0},
+        {"no flock on this file system", EOPNOTSUPP, always, 60s, 0, 0},
+        {"held elsewhere, let go during the wait", EWOULDBLOCK, 3, 60s, 0, 3},
+        // Held for good: the limit is reached whatever the machine does.
+        {"held elsewhere past the limit", EWOULDBLOCK, always, 100ms, rtl::io::SharingViolation, -1},
+        {"a failing device", EIO, always, 60s, rtl::io::DeviceFault, 0},
+        {"an unknown refusal", EINVAL, always, 60s, EINVAL, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes("f1.txt", before);
-        ShortWait wait(100ms);
-        const auto start = std::chrono::steady_clock::now();
+        LockWait wait(c.limit);
         {
-            FlockAnswers answers(c.err);
+            FlockAnswers answers(c.err, c.times);
             EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), c.code);
         }
         EXPECT_EQ(readBytes("f1.txt"), c.code == 0 ? before + textOf(ivanov) : before);
-        if (c.err == EWOULDBLOCK) {
-            // It waited, keeping the window alive, for the whole limit.
-            EXPECT_GE(wait.calls, 2);
-            EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+        if (c.waits >= 0) {
+            EXPECT_EQ(wait.calls, c.waits);
+        }
+        if (c.code == rtl::io::SharingViolation) {
             EXPECT_FALSE(f1.isOpen()) << "a file whose lock was not had stays open";
-        } else {
-            EXPECT_EQ(wait.calls, 0);
         }
     }
     // As Write, so Create typed file and Load.
     writeBytes("f2.txt", QByteArray(reinterpret_cast<const char *>(recordOf(ivanov).data()), Tzapis::size));
     f2.reset();
-    ShortWait wait(50ms);
+    LockWait wait(50ms);
     FlockAnswers held(EWOULDBLOCK);
     EXPECT_EQ(ioCode([&] { create_tip_file(f1, f2); }), rtl::io::SharingViolation);
     EXPECT_EQ(ioCode([&] { readZapis(f2); }), rtl::io::SharingViolation);
@@ -203,7 +233,8 @@ TEST_F(FileLockTest, AnActionGivesUpOnALockHeldPastTheLimitAndTouchesNothing)
     writeBytes("f1.txt", text);
     writeBytes("f2.txt", records + records);
     f2.reset();
-    ShortWait wait(150ms);
+    // The locks below are held for good: each action reaches the limit.
+    LockWait wait(150ms);
     {
         // Another window's Write under way.
         HeldElsewhere writing("f1.txt", LOCK_EX);
@@ -215,7 +246,6 @@ TEST_F(FileLockTest, AnActionGivesUpOnALockHeldPastTheLimitAndTouchesNothing)
         EXPECT_EQ(readBytes("f2.txt"), records + records);
         EXPECT_FALSE(f1.isOpen());
         EXPECT_TRUE(f2.isOpen()) << "the typed file is not touched before the text file is had";
-        EXPECT_GT(wait.calls, 0);
     }
     {
         // Another window's conversion rebuilding f2.txt: ours gives up before
@@ -230,16 +260,18 @@ TEST_F(FileLockTest, AnActionGivesUpOnALockHeldPastTheLimitAndTouchesNothing)
     }
     f2.reset();
     {
-        // A load first, then the other's conversion, over a lock let go
-        // during the wait: taken, no error.
+        // A load first, then the other's conversion, over a lock let go at
+        // the second call of the wait hook: taken, no error.
         HeldElsewhere converting("f2.txt", LOCK_EX);
         ASSERT_TRUE(converting.locked());
-        int calls = 0;
+        wait.limit(60s);
+        wait.calls = 0;
         wait.onCall = [&] {
-            if (++calls == 2)
+            if (wait.calls == 2)
                 converting.letGo();
         };
         EXPECT_EQ(ioCode([&] { readZapis(f2); }), 0);
+        EXPECT_EQ(wait.calls, 2);
     }
     wait.onCall = nullptr;
     EXPECT_EQ(ioCode([&] { writePerson(f1, ivanov); }), 0);
@@ -254,7 +286,7 @@ TEST_F(FileLockTest, AnActionGivesUpOnALockHeldPastTheLimitAndTouchesNothing)
 TEST_F(FileLockTest, ALockOfThisProcessCoversOrRefusesAtOnce)
 {
     writeBytes("f1.txt", "");
-    ShortWait wait(10s);
+    LockWait wait(10s);
     rtl::TextFile reader;
     reader.assign("f1.txt");
     reader.reset();

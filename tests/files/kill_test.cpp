@@ -5,6 +5,7 @@
 // whole records of the persons at their places; no lock outlives the dead
 // process; and the next program's Load, Write and Create typed file work.
 
+#include "child.h"
 #include "files/unit4.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
@@ -145,9 +146,10 @@ private:
 };
 
 // Runs fn in a child process that never returns into the test program;
-// its exit status, 128 + the signal that ended it, or -1.
+// its exit status, 128 + the signal that ended it, or -1 (with a failure
+// that names what, when it never ended).
 template <typename Fn>
-int inChild(Fn fn)
+int inChild(const char *what, Fn fn)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -161,10 +163,7 @@ int inChild(Fn fn)
         }
         ::_exit(code);
     }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return waitChild(pid, what);
 }
 
 // A program started on the folder: both files opened as the window opens
@@ -185,7 +184,7 @@ void asTheWindow(Fn fn)
 // would, without waiting.
 bool bothFreeForOthers()
 {
-    return inChild([] {
+    return inChild("a second window's locks on both files", [] {
                const int a = ::open("f1.txt", O_RDONLY | O_CLOEXEC);
                const int b = ::open("f2.txt", O_RDONLY | O_CLOEXEC);
                if (a < 0 || b < 0 || ::flock(a, LOCK_EX | LOCK_NB) != 0 || ::flock(b, LOCK_EX | LOCK_NB) != 0)
@@ -249,7 +248,7 @@ protected:
     {
         Report &r = report();
         r = Report{};
-        const int status = inChild([&] {
+        const int status = inChild("the action to die as planned", [&] {
             asTheWindow([&](rtl::TextFile &f1, rtl::RecordFile &f2) {
                 Dying dying(r, how, at);
                 action(f1, f2);
@@ -257,6 +256,7 @@ protected:
         });
         if (status == Done)
             return true;
+        lost = lost || status < 0;
         EXPECT_EQ(status, how == Death::Exit ? Died : 128 + SIGKILL) << "the child did not die as planned";
         return false;
     }
@@ -271,7 +271,7 @@ protected:
         const QByteArray typed = readBytes("f2.txt");
         Report &r = report();
         r = Report{};
-        const int status = inChild([&] {
+        const int status = inChild("the next program's Load, Write and Create typed file", [&] {
             asTheWindow([&](rtl::TextFile &f1, rtl::RecordFile &f2) {
                 for (;; ++r.loaded) {
                     Tzapis::Bytes b;
@@ -287,6 +287,7 @@ protected:
                 r.convertError = ioCode([&] { create_tip_file(f1, f2); });
             });
         });
+        lost = lost || status < 0;
         EXPECT_EQ(status, Done);
         // Every whole record loads as it is, and the end, a torn record's
         // included, is the end.
@@ -301,6 +302,8 @@ protected:
     }
 
     SharedReport shared;
+    // A child that never ended, or none started: the sweep stops there.
+    bool lost = false;
 };
 
 const Death deaths[] = {Death::Exit, Death::Kill};
@@ -348,6 +351,7 @@ TEST_F(KillTest, WriteLeavesNoPartOfAPerson)
                 EXPECT_EQ(readBytes("f2.txt"), typed);
                 EXPECT_TRUE(bothFreeForOthers());
                 expectNextProgramWorks(personLines(4));
+                ASSERT_FALSE(lost);
                 ASSERT_LT(n, 100);
             }
         }
@@ -400,6 +404,7 @@ TEST_F(KillTest, ConversionLeavesTheOldFileOrWholeRecordsOfTheFirstPersons)
             }
             EXPECT_TRUE(bothFreeForOthers());
             expectNextProgramWorks(personLines(persons));
+            ASSERT_FALSE(lost);
             ASSERT_LT(n, 200);
         }
     };

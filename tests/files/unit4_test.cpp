@@ -339,12 +339,12 @@ TEST_F(Conversion, TypedFileBoundOverTheTextFileIsRefused)
         r.assign("f2.txt");
         ::_exit(ioCode([&] { create_tip_file(t, r); }));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotMount)
+    const int status = waitChild(pid, "the conversion over the bound file");
+    ASSERT_GE(status, 0);
+    ASSERT_LT(status, 128) << "ended by signal " << status - 128;
+    if (status == cannotMount)
         GTEST_SKIP() << "no bind mount here (needs root and mount namespaces)";
-    EXPECT_EQ(WEXITSTATUS(status), rtl::io::SharingViolation);
+    EXPECT_EQ(status, rtl::io::SharingViolation);
     EXPECT_EQ(readBytes("f1.txt"), text);
     EXPECT_EQ(readBytes("f2.txt"), QByteArray("old"));
 }

@@ -2,6 +2,7 @@
 // Each file test runs in a fresh temporary working directory, since the
 // files are looked up relative to the current directory at every opening.
 
+#include "child.h"
 #include "files/unit4.h"
 #include "rtl/cp1251.h"
 #include "rtl/errors.h"
@@ -116,7 +117,6 @@ inline int withoutPrivileges(const QString &dir, const std::function<int()> &fn)
             ::_exit(250);
         ::_exit(fn());
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    const int status = waitChild(pid, "the unprivileged child");
+    return status >= 0 && status < 128 ? status : 255;
 }

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -377,9 +378,9 @@ std::vector<Slot> partitionedPrefix(std::vector<Slot> s, std::int32_t month, std
 
 // Random tables: the window's signs and the default, signs that begin one
 // another down to the empty one, bytes on both sides of 0x80 and signs that
-// Windows-1251 lacks; count filled by add_to_mas, persons stored by setZnak
-// (some in two count, some whose setters refused the sign or the month),
-// and never-filled count.
+// Windows-1251 lacks; slots filled by add_to_mas, persons stored by setZnak
+// (some in two slots, some whose setters refused the sign or the month),
+// and never-filled slots.
 class RandomTable {
 public:
     RandomTable(std::uint32_t seed, int n) : rng_(seed), array_(ChZnak::createMas(n))
@@ -446,8 +447,8 @@ TEST(ChZnak, ReorderingsEqualTheLibrarysStableSortAndPartition)
     }
 }
 
-// Over the first `count` count only, as the window asks for the people it
-// has stored: the count after them keep their place, people or not.
+// Over the first `count` slots only, as the window asks for the people it
+// has stored: the slots after them keep their place, people or not.
 TEST(ChZnak, ReorderingsOfTheFirstSlotsLeaveTheRest)
 {
     // Every slot filled, the sort and the search asked for the first three.
@@ -536,9 +537,11 @@ TEST(ChZnakDeathTest, RefusedWorkSpaceLeavesTheOrder)
         for (int i = 0; i < n; ++i)
             a->setZnak(people[rng() % people.size()], i);
         std::vector<int> before = slotsOf(*a), after(n);
+        // statm counts in pages of the system's size, not always 4 KiB.
         std::size_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        const rlimit cap{pages * 4096 + (64 << 10), pages * 4096 + (64 << 10)};
+        const std::size_t bytes = pages * std::size_t(::sysconf(_SC_PAGESIZE)) + (64 << 10);
+        const rlimit cap{bytes, bytes};
         setrlimit(RLIMIT_AS, &cap);
         bool refused = false;
         try {
