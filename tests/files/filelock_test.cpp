@@ -316,7 +316,7 @@ TEST_F(FileLockTest, AFileIsListedOnlyOnceItsLockIsHad)
     rtl::TextFile other;
     other.assign("f1.txt");
     other.reset();
-    ShortWait wait(60s);
+    LockWait wait(60s);
     std::optional<FlockAnswers> held(EWOULDBLOCK);  // another program holds f1.txt
     int inside = -1;   // the second lock's I/O error, asked for in the wait
     bool covered = false;
@@ -338,11 +338,11 @@ TEST_F(FileLockTest, AFileIsListedOnlyOnceItsLockIsHad)
         EXPECT_FALSE(again.held());
     }
     // A lock given up at the limit leaves nothing listed: the next is had.
-    rtl::setLockWaitLimit(0ms);
+    wait.limit(0ms);
     {
         FlockAnswers refused(EWOULDBLOCK);
         EXPECT_EQ(ioCode([&] { first.lock(rtl::FileLock::Shared); }), rtl::io::SharingViolation);
     }
-    rtl::setLockWaitLimit(60s);
+    wait.limit(60s);
     EXPECT_TRUE(first.lock(rtl::FileLock::Exclusive).held());
 }
