@@ -19,6 +19,23 @@ enum class Fault {
     Failing,        // EIO once: a device that failed this one call
 };
 
+// The system call's own name, for messages.
+inline const char *callName(Call call)
+{
+    switch (call) {
+    case Call::Open: return "open";
+    case Call::Close: return "close";
+    case Call::Read: return "read";
+    case Call::Write: return "write";
+    case Call::Seek: return "lseek";
+    case Call::Stat: return "fstat";
+    case Call::Truncate: return "ftruncate";
+    case Call::Sync: return "fdatasync";
+    case Call::Lock: return "flock";
+    }
+    return "?";
+}
+
 inline const char *name(Fault f)
 {
     switch (f) {

@@ -6,6 +6,7 @@
 // process; and the next program's Load, Write and Create typed file work.
 
 #include "child.h"
+#include "fault_plan.h"
 #include "files/unit4.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
@@ -22,23 +23,6 @@
 
 namespace {
 
-using rtl::sys::Call;
-
-const char *callName(Call call)
-{
-    switch (call) {
-    case Call::Open: return "open";
-    case Call::Close: return "close";
-    case Call::Read: return "read";
-    case Call::Write: return "write";
-    case Call::Seek: return "lseek";
-    case Call::Stat: return "fstat";
-    case Call::Truncate: return "ftruncate";
-    case Call::Sync: return "fdatasync";
-    case Call::Lock: return "flock";
-    }
-    return "?";
-}
 
 // How the child dies at the chosen call.
 enum class Death {

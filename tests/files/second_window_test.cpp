@@ -5,6 +5,7 @@
 // that uses the file, through the system-call seam; and, on a file system
 // without locks, what the second window then sees at one such call.
 
+#include "fault_plan.h"
 #include "files/unit4.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
@@ -19,23 +20,6 @@
 
 namespace {
 
-using rtl::sys::Call;
-
-const char *callName(Call call)
-{
-    switch (call) {
-    case Call::Open: return "open";
-    case Call::Close: return "close";
-    case Call::Read: return "read";
-    case Call::Write: return "write";
-    case Call::Seek: return "lseek";
-    case Call::Stat: return "fstat";
-    case Call::Truncate: return "ftruncate";
-    case Call::Sync: return "fdatasync";
-    case Call::Lock: return "flock";
-    }
-    return "?";
-}
 
 // Person i; every field follows from i.
 std::array<QString, 6> personLines(int i)
