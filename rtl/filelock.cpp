@@ -128,8 +128,10 @@ FileLock::FileLock(int fd, Kind kind)
             std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs.load());
         auto pause = std::chrono::duration_cast<std::chrono::steady_clock::duration>(firstPause);
         // Never a waiting flock: the window must be able to paint meanwhile,
-        // and a lock held for good must not stop it for good.
-        while (sys::flock(fd_, operation) != 0) {
+        // and a lock held for good must not stop it for good. The hook runs
+        // at least once before giving up, however late this thread got to
+        // its first try: a wait always shows itself.
+        for (bool waited = false; sys::flock(fd_, operation) != 0; waited = true) {
             const int err = errno;
             if (noLocksHere(err)) {
                 release();
@@ -138,9 +140,9 @@ FileLock::FileLock(int fd, Kind kind)
             if (err != EWOULDBLOCK)
                 failIo(ioErrorCode(err, false));
             const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline)
+            if (waited && now >= deadline)
                 failIo(io::SharingViolation);
-            std::this_thread::sleep_for(std::min(pause, deadline - now));
+            std::this_thread::sleep_for(std::clamp(deadline - now, decltype(pause)::zero(), pause));
             pause = std::min(2 * pause, std::chrono::duration_cast<std::chrono::steady_clock::duration>(longestPause));
             if (hook)
                 hook();

@@ -64,7 +64,9 @@ class LockWaitTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        previousLimit = rtl::setLockWaitLimit(300ms);
+        // No wait at all before giving up: even then the window has its
+        // turn once, however late the action got to its first try.
+        previousLimit = rtl::setLockWaitLimit(0ms);
         WindowTest::SetUp();
     }
     void TearDown() override
