@@ -113,7 +113,8 @@ TEST_F(LockWaitTest, TheWindowPaintsTakesNoInputAndGivesUpWithNothingWritten)
         // clicks Apply, types, and asks the window to close.
         bool ranInside = false;
         int cursorInside = noOverride;
-        QTimer::singleShot(0, form.get(), [&] {
+        const QObject thisCase;  // the timer goes with it, run or not
+        QTimer::singleShot(0, &thisCase, [&] {
             ranInside = true;
             cursorInside = overrideShape();
             press(form->Button1);
@@ -324,9 +325,10 @@ TEST_F(OneActionTest, ABoxOpenedDuringTheWaitCanBeAnswered)
         HeldElsewhere other("f1.txt");
         ASSERT_TRUE(other.locked());
         bool shown = false, answered = false, forced = false;
-        QTimer::singleShot(0, form.get(), [&] {
+        const QObject thisWay;  // the timers go with it, run or not
+        QTimer::singleShot(0, &thisWay, [&] {
             // In the wait: a box, answered from within its own loop.
-            QTimer::singleShot(0, form.get(), [&] {
+            QTimer::singleShot(0, &thisWay, [&] {
                 QWidget *box = QApplication::activeModalWidget();
                 shown = box != nullptr;
                 if (!box)
