@@ -1,26 +1,30 @@
 #!/usr/bin/python3
 """The program's window as a screen reader reads it, over AT-SPI.
 
-  atspi.py window ROW          checks every control of the window: its role
-                               and name, in the order of the tree; the year
-                               field's description; the grid's column headers;
-                               and that its first data row reads ROW, the six
-                               texts separated by "|"
+  atspi.py window ROW          waits for the grid's first data row to read
+                               ROW, the six texts separated by "|"; then checks
+                               every control of the window: its role and name,
+                               in the order of the tree; the year field's
+                               description; the grid's column headers
   atspi.py box TITLE TEXT      waits for a box named TITLE whose text is TEXT
-  atspi.py row                 prints the grid's first data row, the six texts
-                               separated by "|"
+  atspi.py row [ROW]           prints the grid's first data row, the six texts
+                               separated by "|"; with ROW, waits for it to read
+                               ROW first
   atspi.py places              prints each control's role, name and place in
                                the window: "role|name|x y width height"
-  atspi.py inview NAME...      checks that each push button NAME lies wholly
+  atspi.py inview NAME...      waits for each push button NAME to lie wholly
                                in the part of the window its scroll bars leave
 
+Each wait has a deadline (waiting.py) and fails naming what it waited for.
 Needs Debian's python3-pyatspi, an AT-SPI bus on the session bus, and the
 program started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 """
 import sys
-import time
 
 import pyatspi
+from gi.repository import GLib
+
+from waiting import BOX, REACT, START, Pending, fail, wait_for
 
 APP = "zodiac"
 
@@ -85,23 +89,30 @@ YEAR_DESCRIPTION = "Год рождения: четыре цифры, напри
 HEADERS = ["Фамилия", "Имя", "Знак зодиака", "Год", "Месяц", "Число"]
 
 
-def fail(message):
-    sys.exit("FAIL: " + message)
+# What AT-SPI raises for an object that went away, or a program that did
+# not answer in time, while being read: a wait reads it again.
+GONE = (GLib.GError,)
+
+
+def find_application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == APP:
+            return app
+    return None
 
 
 def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == APP:
-                return app
-        time.sleep(0.1)
-    fail("%s is not on the accessibility bus" % APP)
+    return wait_for("%s on the accessibility bus" % APP, find_application, START, GONE)
 
 
 def top_levels(app):
     return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+
+def boxes(app):
+    return [w for w in top_levels(app) if w is not None and w.getRoleName() in ("alert", "dialog")]
 
 
 def controls(node, found):
@@ -128,11 +139,8 @@ def spoken(node):
     return " ".join(labels) if labels else node.name
 
 
-def check_window(app):
-    windows = [w for w in top_levels(app) if w.name == "Проект"]
-    if len(windows) != 1:
-        fail("expected one window named Проект, found %d" % len(windows))
-    nodes = controls(windows[0], [])
+def check_window(window):
+    nodes = controls(window, [])
     seen = [(n.getRoleName(), spoken(n)) for n in nodes]
     wanted = [(role, name) for _, role, name in CONTROLS]
     if seen != wanted:
@@ -158,31 +166,38 @@ def check_window(app):
     print("grid: %d x %d, headers %s; row 1: %s" % (
         grid.nRows, grid.nColumns, ", ".join(h.name for h in headers),
         ", ".join("%s %r" % (cell.getRoleName(), cell.name) for cell in first)))
-    return [cell.name for cell in first]
 
 
 def check_box(app, title, text):
-    for _ in range(100):
-        boxes = [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]
-        if boxes:
-            break
-        time.sleep(0.1)
-    else:
-        fail("no box appeared")
-    box = boxes[0]
-    texts = [n.name for n in controls(box, []) if n.getRoleName() == "label" and n.name]
-    print("box: %s %r, text %r" % (box.getRoleName(), box.name, texts))
-    if box.name != title:
-        fail("the box is named %r, not %r" % (box.name, title))
-    if texts != [text]:
-        fail("the box says %r, not %r" % (texts, text))
+    """Waits for the box; one that says something else is waited on too, as
+    it may still be filling in, and told when the deadline passes."""
+    def shown():
+        found = boxes(app)
+        if not found:
+            raise Pending("no box is open")
+        box = found[0]
+        texts = [n.name for n in controls(box, []) if n.getRoleName() == "label" and n.name]
+        if box.name != title or texts != [text]:
+            raise Pending("the open %s is named %r and says %r" % (box.getRoleName(), box.name, texts))
+        print("box: %s %r, text %r" % (box.getRoleName(), box.name, texts))
+        return box
+    return wait_for("a box named %r saying %r" % (title, text), shown, BOX, GONE)
 
 
-def the_window(app):
-    windows = [w for w in top_levels(app) if w.name == "Проект"]
-    if len(windows) != 1:
-        fail("expected one window named Проект, found %d" % len(windows))
-    return windows[0]
+def the_window():
+    """The window, waited for as part of the program's start: one deadline
+    for the program to come on the bus and to show its window there."""
+    def found():
+        app = find_application()
+        if app is None:
+            raise Pending("%s is not on the accessibility bus" % APP)
+        windows = [w for w in top_levels(app) if w is not None and w.name == "Проект"]
+        if len(windows) > 1:
+            fail("expected one window named Проект, found %d" % len(windows))
+        if not windows:
+            raise Pending("%s has no window named Проект" % APP)
+        return windows[0]
+    return wait_for("the window Проект on the accessibility bus", found, START, GONE)
 
 
 def extents(node):
@@ -193,7 +208,16 @@ def extents(node):
 def first_row(window):
     nodes = controls(window, [])
     grid = next(n for n in nodes if n.getRoleName() == "table").queryTable()
-    return [grid.getAccessibleAt(0, c).name for c in range(grid.nColumns)]
+    return "|".join(grid.getAccessibleAt(0, c).name for c in range(grid.nColumns))
+
+
+def wait_row(window, row):
+    def reads():
+        got = first_row(window)
+        if got != row:
+            raise Pending("it reads %r" % got)
+        return got
+    return wait_for("row 1 of the grid to read %r" % row, reads, REACT, GONE)
 
 
 def places(window):
@@ -203,37 +227,44 @@ def places(window):
         print("%s|%s|%d %d %d %d" % (node.getRoleName(), spoken(node), x - wx, y - wy, w, h))
 
 
-def check_in_view(window, names):
-    """Each button inside the window and clear of the window's own scroll
+def in_view(window, name):
+    """The button inside the window and clear of the window's own scroll
     bars (the grid's are inside the table, whose cells are not walked)."""
     nodes = controls(window, [])
     wx, wy, ww, wh = extents(window)
     bars = [extents(n) for n in nodes if n.getRoleName() == "scroll bar"]
+    buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == name]
+    if len(buttons) != 1:
+        fail("expected one button %r, found %d" % (name, len(buttons)))
+    x, y, w, h = extents(buttons[0])
+    where = "%s at %d,%d %dx%d in the window %d,%d %dx%d; scroll bars %s" % (
+        name, x, y, w, h, wx, wy, ww, wh, bars)
+    if not (wx <= x and wy <= y and x + w <= wx + ww and y + h <= wy + wh):
+        raise Pending("it is not wholly in the window: " + where)
+    for bx, by, bw, bh in bars:
+        if x < bx + bw and bx < x + w and y < by + bh and by < y + h:
+            raise Pending("it lies under a scroll bar: " + where)
+    return where
+
+
+def check_in_view(window, names):
     for name in names:
-        buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == name]
-        if len(buttons) != 1:
-            fail("expected one button %r, found %d" % (name, len(buttons)))
-        x, y, w, h = extents(buttons[0])
-        print("%s at %d,%d %dx%d in the window %d,%d %dx%d; scroll bars %s" % (
-            name, x, y, w, h, wx, wy, ww, wh, bars))
-        if not (wx <= x and wy <= y and x + w <= wx + ww and y + h <= wy + wh):
-            fail("%s is not wholly in the window" % name)
-        for bx, by, bw, bh in bars:
-            if x < bx + bw and bx < x + w and y < by + bh and by < y + h:
-                fail("%s lies under a scroll bar" % name)
+        print(wait_for("%s to be in view" % name, lambda: in_view(window, name), REACT, GONE))
 
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "window":
-        row = check_window(application())
-        if row != sys.argv[2].split("|"):
-            fail("grid row 1 reads %r" % row)
+        window = the_window()
+        wait_row(window, sys.argv[2])
+        check_window(window)
     elif len(sys.argv) == 2 and sys.argv[1] == "row":
-        print("|".join(first_row(the_window(application()))))
+        print(first_row(the_window()))
+    elif len(sys.argv) == 3 and sys.argv[1] == "row":
+        print(wait_row(the_window(), sys.argv[2]))
     elif len(sys.argv) == 2 and sys.argv[1] == "places":
-        places(the_window(application()))
+        places(the_window())
     elif len(sys.argv) > 2 and sys.argv[1] == "inview":
-        check_in_view(the_window(application()), sys.argv[2:])
+        check_in_view(the_window(), sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "box":
         check_box(application(), sys.argv[2], sys.argv[3])
     else:

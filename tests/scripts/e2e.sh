@@ -12,7 +12,9 @@ if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   skip_without_x xdotool xwininfo xprop import python3 dbus-run-session
   # A session bus of its own, on which the accessibility bus starts when
   # first asked for; both end with the test.
-  ZODIAC_E2E_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" dbus-run-session -- "$0" "$@"
+  rc=0
+  ZODIAC_E2E_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
+  exit "$rc"
 fi
 
 use_atspi
@@ -22,7 +24,10 @@ work="$(mktemp -d)"
 pid=""
 cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+fail() { echo "FAIL: $*"; timeout 20 import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+# grown_to FILE BYTES: the file has grown to BYTES at least; what it holds
+# is compared after.
+grown_to() { [ "$(stat -c %s "$1")" -ge "$2" ]; }
 
 : > "$work/f1.txt"
 : > "$work/f2.txt"
@@ -34,22 +39,23 @@ start() {
 }
 
 # Cyrillic letters get keys of their own before the program starts.
-"$py" "$here/x11.py" keys "ИвановИванОвен"
+within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванОвен"
 start
 size="$(xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
 [ "$size" = "598x779" ] || fail "client area is $size, expected 598x779"
-import -window root "$artifacts/start.png"
+shot "$artifacts/start.png"
 
 enter_person Иванов Иван
-import -window root "$artifacts/entered.png"
+shot "$artifacts/entered.png"
 
 person=$'\xc8\xe2\xe0\xed\xee\xe2\r\n\xc8\xe2\xe0\xed\r\n\xce\xe2\xe5\xed\r\n1985\r\n3\r\n21\r\n'
 click $BUTTON3
-sleep 0.5
+wait_until "$REACT_LIMIT" "f1.txt to take the person after Write to text file" \
+  grown_to "$work/f1.txt" "$(printf '%s' "$person" | wc -c)"
 printf '%s' "$person" | cmp - "$work/f1.txt" || { od -c "$work/f1.txt"; fail "f1.txt after Write to text file"; }
 
 click $BUTTON11
-sleep 0.5
+wait_until "$REACT_LIMIT" "f2.txt to take the record after Create typed file" grown_to "$work/f2.txt" 108
 expected="$(mktemp)"
 "$py" - "$expected" <<'PY'
 import sys, struct
@@ -60,7 +66,7 @@ open(sys.argv[1], "wb").write(rec)
 PY
 cmp "$work/f2.txt" "$expected" || { od -c "$work/f2.txt"; fail "f2.txt after Create typed file"; }
 rm -f "$expected"
-import -window root "$artifacts/written.png"
+shot "$artifacts/written.png"
 
 # Closing the window ends the program with exit code 0.
 close_window
@@ -69,9 +75,10 @@ close_window
 start
 enter_person Иванов Иван
 before=$(stat -c %s "$work/f1.txt")
-click $BUTTON3
 # Kill as soon as the file grows: nothing may still wait for a normal exit.
-for _ in $(seq 100); do [ "$(stat -c %s "$work/f1.txt")" -gt "$before" ] && break; sleep 0.05; done
+# So the click alone, not waiting for the program to take it in.
+moveto $((wx + ${BUTTON3% *})) $((wy + ${BUTTON3#* })); xdo click 1
+wait_until "$REACT_LIMIT" "f1.txt to grow after Write to text file" grown_to "$work/f1.txt" $((before + 1))
 kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 printf '%s%s' "$person" "$person" | cmp - "$work/f1.txt" || { od -c "$work/f1.txt"; fail "f1.txt after a kill"; }
 
@@ -81,16 +88,19 @@ start
 enter_person Иванов Иван
 click $EDIT6; key ctrl+a; typein "1"
 click $BUTTON1; click $BUTTON2; click $BUTTON4
-"$py" "$here/atspi.py" window "Иванов|Иван|Овен|1985|3|21" || fail "the window over AT-SPI"
+within "$HELPER_LIMIT" "the window over AT-SPI" "$py" "$here/atspi.py" window "Иванов|Иван|Овен|1985|3|21" \
+  || fail "the window over AT-SPI"
 
 # The cursor the X server shows: the ordinary one over the window, the wait
 # cursor while a long action runs, the ordinary one again after it. Making
 # even a huge array takes no time to see, so the action is Create typed file
 # over a text file of a million persons (some tenths of a second).
 pointat $BUTTON11
-arrow="$("$py" "$here/x11.py" cursor)"
+arrow="$(cursor)"
 printf '%s' "$person" | "$py" -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read() * 1000000)' > "$work/f1.txt"
-"$py" "$here/x11.py" busy $((wx + ${BUTTON11% *})) $((wy + ${BUTTON11#* })) || fail "no wait cursor during Create typed file"
+within $((REACT_LIMIT + 60 + 10)) "the wait cursor during Create typed file" \
+  "$py" "$here/x11.py" busy $((wx + ${BUTTON11% *})) $((wy + ${BUTTON11#* })) \
+  || fail "no wait cursor during Create typed file"
 [ "$(stat -c %s "$work/f2.txt")" -eq 108000000 ] || fail "Create typed file did not convert the million persons"
 : > "$work/f1.txt"; : > "$work/f2.txt"
 
@@ -101,8 +111,8 @@ check_box "База должна содержать хотя бы 1 тур"
 click $BUTTON5   # Find with the month field empty
 check_box "'''' is not a valid integer value."
 pointat $BUTTON1
-after="$("$py" "$here/x11.py" cursor)"
+after="$(cursor)"
 [ "$after" = "$arrow" ] || fail "cursor after the boxes is $after, not $arrow"
-import -window root "$artifacts/boxes-done.png"
+shot "$artifacts/boxes-done.png"
 
 echo "e2e ok"

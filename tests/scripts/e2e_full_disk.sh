@@ -21,8 +21,9 @@ if [ -z "${ZODIAC_FULL_DISK_INNER:-}" ]; then
   unshare -m mount "${tmpfs[@]}" "$probe" 2>/dev/null && mounts=1 || mounts=""
   rmdir "$probe"
   [ -n "$mounts" ] || { echo "SKIPPED: cannot mount a tmpfs here (needs root and CAP_SYS_ADMIN)"; exit 77; }
-  ZODIAC_FULL_DISK_INNER=1 exec unshare -m -- \
-    xvfb-run -a -s "$XVFB_SCREEN" dbus-run-session -- "$0" "$@"
+  rc=0
+  ZODIAC_FULL_DISK_INNER=1 in_xvfb "$XVFB_SCREEN" unshare -m -- dbus-run-session -- "$0" "$@" || rc=$?
+  exit "$rc"
 fi
 
 use_atspi
@@ -38,7 +39,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; import -window root "$artifacts/full-disk-failure.png" 2>/dev/null || true; exit 1; }
+fail() { echo "FAIL: $*"; timeout 20 import -window root "$artifacts/full-disk-failure.png" 2>/dev/null || true; exit 1; }
 mount "${tmpfs[@]}" "$disk" || { echo "SKIPPED: cannot mount a tmpfs here"; exit 77; }
 
 # fill: a filler file takes every free page, as tmpfs counts space.
@@ -46,9 +47,10 @@ fill() {
   dd if=/dev/zero of="$disk/filler" bs=4096 2>/dev/null && fail "the filler did not fill the disk"
   [ "$(stat -f -c %a "$disk")" -eq 0 ] || fail "$(stat -f -c %a "$disk") pages still free"
 }
-no_box() {
-  [ -z "$(xdotool search --onlyvisible --name '^zodiac$' 2>/dev/null || true)" ] || fail "a box is open $1"
-}
+no_box() { no_box_window || fail "a box is open $1"; }
+# written FILE BYTES: the file has grown to BYTES, or a box came up instead;
+# which one is checked after.
+written() { [ "$(stat -c %s "$1")" -ge "$2" ] || ! no_box_window; }
 # Files are rewritten in place, never replaced: the program keeps both open
 # between actions, and a replaced file would keep its pages taken.
 persons() {  # persons fit F1 LENGTH | persons many F1 F2 COUNT | persons records F2 COUNT
@@ -108,7 +110,7 @@ fill
 pid=$!
 await_window
 pointat $BUTTON3
-arrow="$("$py" "$here/x11.py" cursor)"
+arrow="$(cursor)"
 enter_person "Vasilevskaya-Konstantinova" "Margarita"
 person=$'Vasilevskaya-Konstantinova\r\nMargarita\r\n\xce\xe2\xe5\xed\r\n1985\r\n3\r\n21\r\n'
 click $BUTTON3
@@ -116,7 +118,8 @@ check_box "Disk full." "$artifacts/full-disk-write.png"
 cmp "$scratch/f1.before" "$disk/f1.txt" || { od -c "$disk/f1.txt" | tail -n 8; fail "f1.txt after Write to text file on a full disk"; }
 rm "$disk/filler"
 click $BUTTON3
-sleep 0.5
+wait_until "$REACT_LIMIT" "f1.txt to take the person, or a box" \
+  written "$disk/f1.txt" $(($(stat -c %s "$scratch/f1.before") + $(printf '%s' "$person" | wc -c)))
 no_box "after Write to text file with room on the disk"
 { cat "$scratch/f1.before"; printf '%s' "$person"; } | cmp - "$disk/f1.txt" \
   || { od -c "$disk/f1.txt" | tail -n 8; fail "f1.txt after Write to text file with room on the disk"; }
@@ -136,7 +139,7 @@ echo "f2.txt on the full disk: $size bytes, $((size / 108)) records"
 head -c "$size" "$scratch/f2.expected" | cmp - "$disk/f2.txt" || fail "f2.txt holds other records than the first persons'"
 rm "$disk/filler"
 click $BUTTON11
-sleep 0.5
+wait_until "$REACT_LIMIT" "f2.txt to take the $count records, or a box" written "$disk/f2.txt" $((count * 108))
 no_box "after Create typed file with room on the disk"
 cmp "$scratch/f2.expected" "$disk/f2.txt" || fail "f2.txt after Create typed file with room on the disk"
 

@@ -20,8 +20,7 @@ if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   for c in "${CASES[@]}"; do
     read -r screen _ <<<"$c"
     rc=0
-    ZODIAC_E2E_INNER="$c" xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
-      dbus-run-session -- "$0" "$@" || rc=$?
+    ZODIAC_E2E_INNER="$c" in_xvfb "${screen}x24" dbus-run-session -- "$0" "$@" || rc=$?
     [ "$rc" -eq 0 ] || exit "$rc"
   done
   echo "e2e small screens ok"
@@ -42,38 +41,53 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL ($tag): $*"; import -window root "$artifacts/fit-$tag-failure.png" 2>/dev/null || true; exit 1; }
-places() { "$py" "$here/atspi.py" places; }
+fail() { echo "FAIL ($tag): $*"; timeout 20 import -window root "$artifacts/fit-$tag-failure.png" 2>/dev/null || true; exit 1; }
+places() { within "$HELPER_LIMIT" "the controls' places over AT-SPI" "$py" "$here/atspi.py" places; }
 # place ROLE NAME: "x y width height" of the control in the window.
 place() { places | awk -F'|' -v r="$1" -v n="$2" '$1 == r && $2 == n {print $3; exit}'; }
+# top_label_at PLACE: the form's top label is at PLACE ("x y width height").
+top_label_at() { seen="the top label is at $(place label "База данных")"; [ "$seen" = "the top label is at $1" ]; }
+# top_label_above Y: the form is scrolled so that its top label starts above Y.
+top_label_above() {
+  local y
+  read -r _ y _ _ <<<"$(place label "База данных")"
+  seen="the top label is at ${y:-no place}"
+  [ -n "$y" ] && [ "$y" -lt "$1" ]
+}
 
-# The window manager, once it owns the screen (EWMH: the check window on the root).
+# The window manager, once it owns the screen (EWMH: the check window on the
+# root); skipped where it ends instead.
+wm_up() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  if gone "$wm"; then echo "SKIPPED: openbox cannot start here"; cat "$work/openbox.log"; exit 77; fi
+  return 1
+}
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.1
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "SKIPPED: openbox cannot start here"; cat "$work/openbox.log"; exit 77
-fi
+wait_until "$START_LIMIT" "openbox to own the screen" wm_up
 
 : > "$work/f1.txt"
 : > "$work/f2.txt"
-"$py" "$here/x11.py" keys "ИвановИванОвен"
+within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванОвен"
 (cd "$work" && QT_SCALE_FACTOR="$scale" exec "$build/zodiac") &
 pid=$!
 await_window
 
-# Settled once the frame is known and the client area stays as it is.
+# Settled once the frame is known and the client area stays the same from
+# one probe to the next: a pass of the program's event loop (settle), and
+# the tenth of a second between probes for the window manager to answer it.
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'; }
 before=""
-for _ in $(seq 50); do
+placed() {
+  local now
+  settle
   now="$(geometry)"
-  xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '=' && [ "$now" = "$before" ] && break
-  before="$now"; sleep 0.2
-done
+  seen="the client area is at $now, frame extents: $(xprop -id "$wid" _NET_FRAME_EXTENTS)"
+  xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '=' && [ "$now" = "$before" ] && return 0
+  before="$now"
+  return 1
+}
+wait_until "$REACT_LIMIT" "the window's frame and place to settle" placed
 read -r cx cy cw ch <<<"$(geometry)"
 read -r fl fr ft fb < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 fx=$((cx - fl)); fy=$((cy - ft)); fw=$((cw + fl + fr)); fh=$((ch + ft + fb))
@@ -99,9 +113,9 @@ table|Таблица людей|10 507 570 217
 push button|Удалить базу данных|8 734 160 27
 push button|Очистить таблицу|420 733 160 28
 EOF
-  import -window root "$artifacts/fit-$tag.png"
+  shot "$artifacts/fit-$tag.png"
   # A box under a window manager: over the window, centred on the screen.
-  arrow="$("$py" "$here/x11.py" cursor)"
+  arrow="$(cursor)"
   click $BUTTON1   # Apply with the size field as it starts
   check_box "База должна содержать хотя бы 1 тур" "$artifacts/fit-$tag-box.png"
   close_window
@@ -111,19 +125,18 @@ fi
 
 [ "${cw}x${ch}" != "598x779" ] || fail "the window kept its designed size on a ${screen} screen"
 place "scroll bar" "Вертикальная прокрутка" | grep -q . || fail "no vertical scroll bar"
-import -window root "$artifacts/fit-$tag-start.png"
+shot "$artifacts/fit-$tag-start.png"
 
 # The wheel over a label scrolls the form, and back.
 top="$(place label "База данных")"
 [ "$top" = "8 5 86 16" ] || fail "the form does not start at its top: $top"
-xdotool mousemove --sync "$(awk -v x="$wx" -v s="$scale" 'BEGIN{print int(x + 30 * s)}')" \
+moveto "$(awk -v x="$wx" -v s="$scale" 'BEGIN{print int(x + 30 * s)}')" \
   "$(awk -v y="$wy" -v s="$scale" 'BEGIN{print int(y + 400 * s)}')"
-sleep 0.3
-xdotool click 5; sleep 0.3
-read -r _ y _ _ <<<"$(place label "База данных")"
-[ "$y" -lt 5 ] || fail "the wheel did not scroll the form (top label at $y)"
-xdotool click 4 click 4 click 4 click 4; sleep 0.3
-[ "$(place label "База данных")" = "8 5 86 16" ] || fail "the wheel did not scroll back"
+settle
+xdo click 5; settle
+wait_until "$REACT_LIMIT" "the wheel to scroll the form (its top label above 5)" top_label_above 5
+xdo click 4 click 4 click 4 click 4; settle
+wait_until "$REACT_LIMIT" "the wheel to scroll the form back" top_label_at "8 5 86 16"
 
 # Keys only from here: Apply 3, a person added, Tab down to the bottom
 # buttons, Output, then Clear table through the scrolled-to button.
@@ -136,23 +149,28 @@ key Tab; key Home; typein "1985"            # Edit4
 key Tab; key Down                           # Edit3: Овен
 key Tab; key ctrl+a; typein "3"             # Edit5
 key Tab; key space                          # Button2, Add
-for _ in 1 2 3 4 5; do key Tab; done        # Button3, Button11, Button12, Button7, Button10
-"$py" "$here/atspi.py" inview "Удалить базу данных" || fail "Delete database out of view"
+key Tab Tab Tab Tab Tab                     # Button3, Button11, Button12, Button7, Button10
+within "$HELPER_LIMIT" "Delete database in view" "$py" "$here/atspi.py" inview "Удалить базу данных" \
+  || fail "Delete database out of view"
 key Tab                                     # Button9
-"$py" "$here/atspi.py" inview "Очистить таблицу" || fail "Clear table out of view"
-for _ in 1 2 3 4; do key Tab; done          # Edit7, Button5, StringGrid1, Button4
+within "$HELPER_LIMIT" "Clear table in view" "$py" "$here/atspi.py" inview "Очистить таблицу" \
+  || fail "Clear table out of view"
+key Tab Tab Tab Tab                         # Edit7, Button5, StringGrid1, Button4
 key space                                   # Output
-row="$("$py" "$here/atspi.py" row)"
-[ "$row" = "Иванов|Иван|Овен|1985|3|21" ] || fail "row 1 after Output reads $row"
-for _ in 1 2 3 4; do key shift+Tab; done    # back to Button9
-"$py" "$here/atspi.py" inview "Очистить таблицу" || fail "Clear table out of view"
-import -window root "$artifacts/fit-$tag-bottom.png"
+within "$HELPER_LIMIT" "row 1 after Output" "$py" "$here/atspi.py" row "Иванов|Иван|Овен|1985|3|21" \
+  || fail "row 1 after Output"
+key shift+Tab shift+Tab shift+Tab shift+Tab # back to Button9
+within "$HELPER_LIMIT" "Clear table in view" "$py" "$here/atspi.py" inview "Очистить таблицу" \
+  || fail "Clear table out of view"
+shot "$artifacts/fit-$tag-bottom.png"
 key space                                   # Clear table
-row="$("$py" "$here/atspi.py" row)"
-[ "$row" = "|||||" ] || fail "row 1 after Clear table reads $row"
-for _ in $(seq 14); do key shift+Tab; done  # up through the form to Button1, Apply
-"$py" "$here/atspi.py" inview "Применить" || fail "Apply out of view after Shift+Tab"
-[ "$(place label "База данных")" = "8 5 86 16" ] || fail "not scrolled back to the top"
+within "$HELPER_LIMIT" "row 1 after Clear table" "$py" "$here/atspi.py" row "|||||" \
+  || fail "row 1 after Clear table"
+# shellcheck disable=SC2046  # fourteen words
+key $(printf 'shift+Tab %.0s' $(seq 14))    # up through the form to Button1, Apply
+within "$HELPER_LIMIT" "Apply in view after Shift+Tab" "$py" "$here/atspi.py" inview "Применить" \
+  || fail "Apply out of view after Shift+Tab"
+wait_until "$REACT_LIMIT" "the form to scroll back to the top" top_label_at "8 5 86 16"
 
 close_window
 echo "small screen ok ($tag)"

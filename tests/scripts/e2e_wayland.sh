@@ -13,7 +13,7 @@ source "$here/window.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 
 if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
-  for tool in weston dbus-run-session; do
+  for tool in weston dbus-run-session timeout; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   [ -e "$2/libqwayland-generic.so" ] \
@@ -44,12 +44,13 @@ socket=zodiac-e2e
 weston --backend=headless-backend.so --socket="$socket" --width=1366 --height=768 \
   --use-pixman --idle-time=0 --debug --log="$tmp/weston.log" &
 weston=$!
-for _ in $(seq 100); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  kill -0 "$weston" 2>/dev/null || break
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { tail -n 5 "$tmp/weston.log" 2>/dev/null || true; skip "weston cannot start here"; }
+# Up once its socket is there; skipped where it ends instead.
+weston_up() {
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && return 0
+  if gone "$weston"; then tail -n 5 "$tmp/weston.log" 2>/dev/null || true; skip "weston cannot start here"; fi
+  return 1
+}
+wait_until "$START_LIMIT" "weston's socket $XDG_RUNTIME_DIR/$socket" weston_up
 
 # Nothing to fall back on: with no X server the window is Wayland's or none.
 unset DISPLAY
@@ -62,13 +63,14 @@ pid=$!
 
 # Load test data, through the button's action: the first person of the
 # samples comes into the fields.
-out="$("$py" "$here/wayland.py" press "Ввести тестовые данные из файла" "Фамилия" "Иванов")" \
-  || { echo "$out"; grep -v '^\[' "$tmp/client.log" | tail -n 20; fail "Load test data over AT-SPI"; }
+out="$(within "$HELPER_LIMIT" "Load test data over AT-SPI" \
+  "$py" "$here/wayland.py" press "Ввести тестовые данные из файла" "Фамилия" "Иванов")" \
+  || { echo "$out"; grep -v '^\[' "$tmp/client.log" | tail -n 20 || true; fail "Load test data over AT-SPI"; }
 echo "$out"
 size="$(tail -n 1 <<<"$out")"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
-if (cd "$artifacts" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1); then
+if (cd "$artifacts" && rm -f wayland-screenshot-*.png && timeout 20 weston-screenshooter >/dev/null 2>&1); then
   mv "$artifacts"/wayland-screenshot-*.png "$artifacts/wayland.png"
 else
   echo "note: no screenshot (weston-screenshooter failed)"
@@ -80,8 +82,9 @@ id="$(basename "$here"/../../desktop/*.desktop.in .desktop.in)"
 grep -q -- "-> xdg_toplevel@[0-9]*\.set_app_id(\"$id\")" "$log" \
   || fail "the app id is not $id: $(grep -o 'set_app_id(.*)' "$log" || echo none set)"
 # The compositor took the surface as a top-level window, and it was drawn.
-grep -q '^\[[ 0-9.]*\] xdg_toplevel@[0-9]*\.configure(' "$log" || fail "weston never configured the window"
-grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$log" || fail "the window was never drawn"
+wait_until "$REACT_LIMIT" "weston to configure the window" \
+  grep -q '^\[[ 0-9.]*\] xdg_toplevel@[0-9]*\.configure(' "$log"
+wait_until "$REACT_LIMIT" "the window to be drawn" grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$log"
 # Qt's decorations lie around the widgets: the window's geometry on the
 # compositor is larger than its client area.
 geometry="$(grep -o 'set_window_geometry([-0-9]*, [-0-9]*, [0-9]*, [0-9]*)' "$log" | tail -n 1 \
@@ -94,7 +97,8 @@ fi
 # A box (Apply with the size field as it starts) belongs to the window: its
 # top level's parent is the window's, so the compositor keeps it over the
 # window.
-"$py" "$here/wayland.py" box "Применить" zodiac "База должна содержать хотя бы 1 тур" \
+within "$HELPER_LIMIT" "the box over AT-SPI" \
+  "$py" "$here/wayland.py" box "Применить" zodiac "База должна содержать хотя бы 1 тур" \
   || fail "the box over AT-SPI"
 toplevel() { grep -o -- "-> xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$log" | tail -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/' || true; }
 main="$(toplevel "Проект")"; box="$(toplevel zodiac)"

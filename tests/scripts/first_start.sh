@@ -12,7 +12,9 @@ source "$here/window.sh"
 source "$here/desktop.sh"
 
 if [ -z "${ZODIAC_FIRST_START_INNER:-}" ]; then
-  ZODIAC_FIRST_START_INNER=1 exec xvfb-run -a -s "-screen 0 1024x900x24 -noreset" "$0" "$@"
+  rc=0
+  ZODIAC_FIRST_START_INNER=1 in_xvfb "$XVFB_SCREEN" "$0" "$@" || rc=$?
+  exit "$rc"
 fi
 
 unset QT_QPA_PLATFORM
@@ -26,23 +28,19 @@ folder="$XDG_DATA_HOME/zodiac"
 pid=""
 cleanup() { [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
+fail() { echo "FAIL: $*"; timeout 20 import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
 
 # Client-area centre of Load test data (the others are in window.sh).
 BUTTON12="418 339"
 
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
-# The boxes are captioned with the application title, the window "Проект".
-box() { visible '^zodiac$'; }
-
-# start DIR COMMAND: runs COMMAND in DIR and waits for the main window or a box.
+# start DIR COMMAND: runs COMMAND in DIR and waits for the main window or a
+# box (box_window).
 start() {
   (cd "$1" && exec "$2") &
   pid=$!
-  await_window box || true
+  await_window box_window || true
 }
-no_box() { [ -z "$(box)" ] || fail "an error box is open: $1"; }
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.5; }
+no_box() { no_box_window || fail "an error box is open: $1"; }
 same() { cmp -s "$1" "$2" || fail "$3"; }
 
 # From a terminal the program works on the files of the current folder: in
@@ -50,7 +48,7 @@ same() { cmp -s "$1" "$2" || fail "$3"; }
 empty="$home/empty"
 mkdir "$empty"
 start "$empty" "$root/usr/bin/zodiac"
-[ -n "$(box)" ] || fail "no error box for a folder without person files"
+wait_until "$BOX_LIMIT" "an error box for a folder without person files" box_window_is bid
 kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 [ -z "$(ls -A "$empty")" ] || fail "a start from a terminal created files: $(ls -A "$empty")"
 [ ! -e "$folder" ] || fail "a start from a terminal made $folder"
@@ -64,10 +62,10 @@ check_window_entry "$root/usr/share/applications/org.example.zodiac.desktop"
 same "$samples/f1.txt" "$folder/f1.txt" "f1.txt was not seeded from the samples"
 same "$samples/f2.txt" "$folder/f2.txt" "f2.txt was not seeded from the samples"
 [ "$(stat -c %a "$folder")" = 700 ] || fail "the launcher's folder is $(stat -c %a "$folder"), not its owner's alone"
-import -window root "$artifacts/first-start.png"
+shot "$artifacts/first-start.png"
 click $BUTTON12
 no_box "after Load test data"
-import -window root "$artifacts/loaded.png"
+shot "$artifacts/loaded.png"
 close_window
 same "$samples/f1.txt" "$folder/f1.txt" "f1.txt changed after the first start"
 same "$samples/f2.txt" "$folder/f2.txt" "f2.txt changed after the first start"
@@ -89,7 +87,7 @@ click $BUTTON12
 no_box "after Load test data"
 click $BUTTON3
 no_box "after Write to text file"
-import -window root "$artifacts/second-start.png"
+shot "$artifacts/second-start.png"
 close_window
 head -n 6 "$samples/f1.txt" | cmp -s - "$folder/f1.txt" \
   || { od -c "$folder/f1.txt" | head; fail "the loaded fields were not the first sample person"; }

@@ -13,7 +13,9 @@ source "$here/window.sh"
 source "$here/desktop.sh"
 if [ "${2:-}" = --window ] && [ -z "${ZODIAC_INSTALL_INNER:-}" ]; then
   skip_without_x xdotool xwininfo xprop python3 dbus-run-session
-  ZODIAC_INSTALL_INNER=1 exec xvfb-run -a -s "$XVFB_SCREEN" dbus-run-session -- "$0" "$@"
+  rc=0
+  ZODIAC_INSTALL_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
+  exit "$rc"
 fi
 data="$here/../../data"
 prefix="$(mktemp -d)"
@@ -90,13 +92,13 @@ if [ "${2:-}" = --window ]; then
   export XDG_DATA_HOME="$blocked"
   (cd "$HOME" && exec "$(sed -n 's/^Exec=//p' "$prefix/$entry")") 2>"$prefix/launcher.err" &
   pid=$!
-  py=/usr/bin/python3
-  "$py" "$here/atspi.py" box zodiac "$said." || fail "no box for the folder that cannot be made"
-  wid="$(xdotool search --onlyvisible --name '^zodiac$' | head -n1)"
-  [ -n "$wid" ] || fail "the box is not on the screen"
-  xdotool key Return
+  within "$HELPER_LIMIT" "the box over AT-SPI" "$py" "$here/atspi.py" box zodiac "$said." \
+    || fail "no box for the folder that cannot be made"
+  wait_until "$BOX_LIMIT" "the box's window on the screen" box_window_is wid
+  # The box is a program of its own, which ends with it.
+  xdo key Return
+  wait_until "$REACT_LIMIT" "the launcher to end after its box was closed" gone "$pid"
   rc=0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   wait "$pid" || rc=$?
   pid=""
   [ "$rc" -ne 0 ] || fail "the launcher ended well with no folder"

@@ -9,12 +9,13 @@
                                        that a box named TITLE says TEXT, and
                                        closes it with its "OK"
 
+Each wait has a deadline (waiting.py) and fails naming what it waited for.
 Needs what atspi.py needs.
 """
 import sys
-import time
 
-from atspi import application, check_box, controls, fail, spoken, the_window, top_levels
+from atspi import GONE, application, boxes, check_box, controls, spoken, the_window
+from waiting import BOX, REACT, Pending, fail, wait_for
 
 
 def do_press(node):
@@ -33,36 +34,31 @@ def the_button(node, button):
 
 
 def press(button, label, text):
-    frame = the_window(application())
+    frame = the_window()
     nodes = controls(frame, [])
     fields = [n for n in nodes if n.getRoleName() == "text" and spoken(n) == label]
     if len(fields) != 1:
         fail("found %d fields %r" % (len(fields), label))
     do_press(the_button(frame, button))
     field = fields[0].queryText()
-    for _ in range(50):
+
+    def reads():
         got = field.getText(0, -1)
-        if got == text:
-            break
-        time.sleep(0.1)
-    else:
-        fail("after %r the field %r reads %r, not %r" % (button, label, got, text))
+        if got != text:
+            raise Pending("it reads %r" % got)
+        return got
+    got = wait_for("the field %r to read %r after %r" % (label, text, button), reads, REACT, GONE)
     print("%s: %s reads %r" % (button, label, got))
     size = frame.queryComponent().getSize()
     print("%dx%d" % (size[0], size[1]))
 
 
 def box(button, title, text):
+    window = the_window()
     app = application()
-    do_press(the_button(the_window(app), button))
-    check_box(app, title, text)
-    boxes = [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]
-    do_press(the_button(boxes[0], "OK"))
-    for _ in range(50):
-        if not [w for w in top_levels(app) if w.getRoleName() in ("alert", "dialog")]:
-            return
-        time.sleep(0.1)
-    fail("the box did not close")
+    do_press(the_button(window, button))
+    do_press(the_button(check_box(app, title, text), "OK"))
+    wait_for("the box to close after its OK", lambda: not boxes(app), BOX, GONE)
 
 
 def main():

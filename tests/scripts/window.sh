@@ -3,18 +3,61 @@
 # shellcheck disable=SC2034  # the constants are for the scripts that source this
 # The scripts define fail MESSAGE, which the helpers here call.
 
-XVFB_SCREEN="-screen 0 1024x900x24 -noreset"
+SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$SCRIPTS/wait.sh"
 
-# skip_without_x TOOL...: exits 77 (skipped) when xvfb-run or one of the
-# tools is missing, or Xvfb cannot start.
+XVFB_SCREEN=1024x900x24
+# Debian's python3 where there is one: it starts fastest, and use_atspi needs
+# it anyway.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+
+# skip_without_x TOOL...: exits 77 (skipped) when Xvfb or one of the tools
+# is missing. (in_xvfb skips where Xvfb cannot start.)
 skip_without_x() {
   local tool
-  for tool in xvfb-run "$@"; do
+  for tool in Xvfb xauth mcookie timeout "$@"; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
   done
-  if ! xvfb-run -a true 2>/dev/null; then
-    echo "SKIPPED: Xvfb cannot start here"; exit 77
+}
+
+# in_xvfb SCREEN COMMAND...: runs COMMAND on an X server of its own, an Xvfb
+# with the screen SCREEN (WxHxDEPTH), once that takes clients; ends it after,
+# and returns COMMAND's status. Returns 77 (skipped) when Xvfb ends before it
+# takes clients, and 1 when it has not taken them within START_LIMIT.
+# Xvfb picks a free display itself and tells it (-displayfd), so that tests
+# run side by side never race for one; only clients with the cookie get in,
+# as with xvfb-run.
+in_xvfb() {
+  local screen=$1 dir display="" cookie rc=0
+  shift
+  dir="$(mktemp -d)"
+  mkfifo "$dir/display"
+  cookie="$(mcookie)"
+  # The server takes every cookie of its file, whatever display it names.
+  : >"$dir/auth"
+  xauth -q -f "$dir/auth" add :0 . "$cookie"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$dir/auth" \
+    3>"$dir/display" >"$dir/log" 2>&1 &
+  _xvfb=$! _xvfb_dir=$dir
+  trap 'kill "$_xvfb" 2>/dev/null; wait "$_xvfb" 2>/dev/null; rm -rf "$_xvfb_dir"' EXIT
+  # The number comes once it takes clients; none, if it ends first.
+  read -r -t "$START_LIMIT" display <"$dir/display" || true
+  if [ -z "$display" ]; then
+    if gone "$_xvfb"; then
+      echo "SKIPPED: Xvfb cannot start here:"; tail -n 5 "$dir/log"; rc=77
+    else
+      echo "FAIL: waited $START_LIMIT s for Xvfb to take clients"; rc=1
+    fi
+  else
+    xauth -q -f "$dir/auth" add ":$display" . "$cookie"
+    DISPLAY=":$display" XAUTHORITY="$dir/auth" "$@" || rc=$?
   fi
+  kill "$_xvfb" 2>/dev/null || true
+  wait "$_xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+  trap - EXIT
+  return "$rc"
 }
 
 # use_atspi: sets py to the Python that reads the window over AT-SPI and has
@@ -29,45 +72,86 @@ use_atspi() {
   unset QT_QPA_PLATFORM
 }
 
-# await_window [STOP]: waits up to 10 s for the main window "Проект" and sets
-# wid and the client area's origin wx, wy. Returns 1 as soon as the command
-# STOP, when given, prints something (a box that came up instead), leaving
-# wid empty; calls fail when neither shows.
+# await_window [STOP]: waits for the main window "Проект" and sets wid and
+# the client area's origin wx, wy. Returns 1 as soon as the command STOP,
+# when given, prints something (a box that came up instead), leaving wid
+# empty; calls fail when neither shows within START_LIMIT, or the program
+# started as pid ends first.
 await_window() {
-  wid=""
-  for _ in $(seq 100); do
-    [ -n "${1:-}" ] && [ -n "$($1)" ] && return 1
-    wid="$(xdotool search --onlyvisible --name '^Проект$' 2>/dev/null | head -n1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "the window did not appear"
-  sleep 0.5
+  wid="" stopped=""
+  wait_until "$START_LIMIT" "the window Проект${1:+ or a box} to show" window_shown "${1:-}"
+  [ -z "$stopped" ] || return 1
+  # Mapped is not yet done with: the program lays out and draws the window
+  # in its event loop after.
+  settle
   read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+}
+window_shown() {
+  if [ -n "$1" ] && [ -n "$($1)" ]; then stopped=1; return 0; fi
+  wid="$(xdotool search --onlyvisible --name '^Проект$' 2>/dev/null | head -n1 || true)"
+  [ -n "$wid" ] && return 0
+  if [ -n "${pid:-}" ] && gone "$pid"; then
+    local rc=0
+    wait "$pid" || rc=$?
+    pid=""
+    fail "the program ended with exit code $rc before its window showed"
+  fi
+  return 1
+}
+
+# settle: waits for the program that owns the window wid to have handled all
+# the input sent to it so far (x11.py sync).
+settle() {
+  within "$HELPER_LIMIT" "the program taking in its input" "$py" "$SCRIPTS/x11.py" sync "$wid" \
+    || fail "the program did not take in the input sent to it"
 }
 
 # close_window: closes the window of the program started as pid, as a window
 # manager's close button does, and checks that the program ends with 0.
 close_window() {
-  python3 "$(dirname "${BASH_SOURCE[0]}")/x11.py" close "$wid"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
+  "$py" "$SCRIPTS/x11.py" close "$wid"
+  wait_until "$REACT_LIMIT" "the program to end after its window was closed" gone "$pid"
   local rc=0
   wait "$pid" || rc=$?
   pid=""
   [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
 }
 
+# xdo ARG...: xdotool.
+xdo() { within "$REACT_LIMIT" "xdotool $*" xdotool "$@"; }
+# moveto X Y: moves the pointer to the screen point X, Y and waits for it to
+# be there. (xdotool's own --sync waits for it to leave where it was: when
+# it already was at X, Y, that spends 15 s of tries.)
+moveto() {
+  xdo mousemove "$1" "$2"
+  wait_until "$REACT_LIMIT" "the pointer to reach $1,$2" pointer_at "$1" "$2"
+}
+pointer_at() {
+  local X="" Y="" SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  seen="the pointer is at $X,$Y"
+  [ "$X" = "$1" ] && [ "$Y" = "$2" ]
+}
+# shot FILE: a screenshot of the whole screen.
+shot() { within "$REACT_LIMIT" "a screenshot to $1" import -window root "$1"; }
+# cursor: prints the cursor the X server shows now (x11.py cursor).
+cursor() { within "$HELPER_LIMIT" "reading the cursor" "$py" "$SCRIPTS/x11.py" cursor; }
+# box_window: the open box's X window, if one is on the screen. The boxes
+# are captioned with the application title.
+box_window() { xdotool search --onlyvisible --name '^zodiac$' 2>/dev/null | head -n1 || true; }
+no_box_window() { [ -z "$(box_window)" ]; }
+
 # Client-area centres of the controls used.
 EDIT1="194 125"; EDIT2="194 155"; EDIT4="474 148"; EDIT5="465 178"; EDIT9="472 208"
 BUTTON3="418 276"; BUTTON11="418 307"
 EDIT6="282 34"; BUTTON1="410 34"; BUTTON2="126 266"; BUTTON4="449 446"; BUTTON5="209 475"
 
-# click X Y: a point in the window's client area.
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.15; }
-pointat() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)); sleep 0.3; }
-typein() { xdotool type --delay 30 "$1"; sleep 0.1; }
-key() { xdotool key "$@"; sleep 0.1; }
+# click X Y: a point in the window's client area. These return once the
+# program has handled what they sent.
+click() { moveto $((wx + $1)) $((wy + $2)); xdo click 1; settle; }
+pointat() { moveto $((wx + $1)) $((wy + $2)); settle; }
+typein() { xdo type --delay 30 "$1"; settle; }
+key() { xdo key "$@"; settle; }
 
 # enter_person SURNAME NAME: born 21 March 1985, Овен. Letters outside the
 # keyboard's layout need keys of their own first (x11.py keys).
@@ -89,11 +173,10 @@ enter_person() {
 # behind it while it is open, though its action has not ended. SCREENSHOT,
 # when given, is taken of the box on the screen.
 check_box() {
-  local here bid bx by bw bh over owner sw sh fl=0 fr=0 ft=0 fb=0 dx dy
-  here="$(dirname "${BASH_SOURCE[0]}")"
-  "$py" "$here/atspi.py" box zodiac "$1" || fail "the box over AT-SPI"
-  bid="$(xdotool search --onlyvisible --name '^zodiac$' | head -n1)"
-  [ -n "$bid" ] || fail "the box is not on the screen"
+  local bid bx by bw bh over owner sw sh fl=0 fr=0 ft=0 fb=0 dx dy
+  within "$HELPER_LIMIT" "the box over AT-SPI" "$py" "$SCRIPTS/atspi.py" box zodiac "$1" \
+    || fail "the box over AT-SPI"
+  wait_until "$BOX_LIMIT" "the box's window on the screen" box_window_is bid
   read -r bx by bw bh < <(xwininfo -id "$bid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}')
   owner="$(xprop -id "$bid" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
   [ -n "$owner" ] && [ $((owner)) -eq "${wid:?}" ] \
@@ -108,13 +191,16 @@ check_box() {
   echo "box ${bw}x${bh} at $bx,$by (frame $fl $fr $ft $fb) on a ${sw}x${sh} screen, transient for $owner"
   [ "${dx#-}" -le 3 ] && [ "${dy#-}" -le 3 ] \
     || fail "the box ${bw}x${bh} at $bx,$by (frame $fl $fr $ft $fb) is not centred on the ${sw}x${sh} screen"
-  xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 3)); sleep 0.3
-  over="$("$py" "$here/x11.py" cursor)"
+  moveto $((bx + bw / 2)) $((by + bh / 3)); settle
+  over="$(cursor)"
   echo "cursor over the box: $over"
   [ "$over" = "${arrow:?}" ] || fail "cursor over the box is $over, not the ordinary $arrow"
   pointat 300 10
-  over="$("$py" "$here/x11.py" cursor)"
+  over="$(cursor)"
   [ "$over" = "$arrow" ] || fail "cursor over the window behind the box is $over"
-  [ -z "${2:-}" ] || import -window root "$2"
+  [ -z "${2:-}" ] || shot "$2"
   key Return
+  wait_until "$BOX_LIMIT" "the box to close after Return" no_box_window
 }
+# box_window_is VAR: sets VAR to the open box's X window; false while none.
+box_window_is() { printf -v "$1" '%s' "$(box_window)"; [ -n "${!1}" ]; }

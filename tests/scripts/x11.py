@@ -8,16 +8,26 @@
                         fly (which races with the program reading the keys)
   x11.py cursor         prints the cursor the X server shows now, as
                         "WxH+XHOT+YHOT:DIGEST" of its image (XFixes)
+  x11.py sync WINDOW    waits for the program that owns WINDOW to have
+                        handled every event sent to it before: it answers two
+                        pings (_NET_WM_PING) in turn, the second only once
+                        the first one's pass of its event loop is over
   x11.py busy X Y       clicks at the screen point X, Y and reads the cursor
                         the X server shows until it has changed and come back;
                         prints the cursor before, the one seen meanwhile and
-                        the one after, each with its name where it has one. Fails when it never changes, or does not
-                        come back within a minute.
+                        the one after, each with its name where it has one.
+                        Fails when it does not change within the deadline of
+                        a reaction, or does not come back within a minute.
 
+Each wait has a deadline (waiting.py) and fails naming what it waited for.
 The cursor commands need python3-xlib (Debian's /usr/bin/python3).
 """
 import ctypes
+import select
 import sys
+import time
+
+from waiting import REACT, fail, wait_for
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -36,6 +46,12 @@ x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_i
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 
 
 class ClientMessage(ctypes.Structure):
@@ -64,7 +80,45 @@ def close(display, window):
     event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.xclient.data[1] = 0  # CurrentTime
     if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-        sys.exit("XSendEvent failed")
+        fail("XSendEvent failed")
+
+
+def sync(display, window):
+    """Two pings in turn. The program answers a ping as it reads it, and
+    hands the input read with it to its widgets in a later pass of its event
+    loop; the second answer comes after that pass."""
+    protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    ping = x11.XInternAtom(display, b"_NET_WM_PING", 0)
+    root = x11.XDefaultRootWindow(display)
+    # The answer is sent to the root window, to whoever listens there for
+    # StructureNotify (Qt 6) or SubstructureNotify (Qt 5).
+    x11.XSelectInput(display, root, (1 << 17) | (1 << 19))
+    for token in (1, 2):
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = ping
+        event.xclient.data[1] = token  # stands in for the time stamp
+        event.xclient.data[2] = window
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            fail("XSendEvent failed")
+        x11.XFlush(display)
+
+        def answered():
+            # Blocks for a tenth of a second at most until something comes.
+            select.select([x11.XConnectionNumber(display)], [], [], 0.1)
+            while x11.XPending(display):
+                got = XEvent()
+                x11.XNextEvent(display, ctypes.byref(got))
+                c = got.xclient
+                if (c.type == 33 and c.message_type == protocols and c.data[0] == ping
+                        and c.data[1] == token and c.data[2] == window):
+                    return True
+            return False
+        wait_for("the program to answer ping %d at window 0x%x" % (token, window), answered, REACT,
+                 pause=0)
 
 
 def keysym(ch):
@@ -141,7 +195,6 @@ def show_cursor():
 
 
 def busy(x, y):
-    import time
     from Xlib import X
     from Xlib.ext import xtest
     xdisplay = open_xlib()
@@ -152,25 +205,31 @@ def busy(x, y):
     xtest.fake_input(xdisplay, X.ButtonPress, 1)
     xtest.fake_input(xdisplay, X.ButtonRelease, 1)
     xdisplay.sync()
-    # Read as fast as the server answers: the first reading that differs is
-    # the cursor shown while the click's work runs.
+    # Read as fast as the server answers, with no pause: the first reading
+    # that differs is the cursor shown while the click's work runs, which
+    # may be over in some tenths of a second.
     seen, reads = None, 0
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
+    deadline = time.monotonic() + REACT
+    now = cursor_image(xdisplay)
+    while now == before:
+        if time.monotonic() >= deadline:
+            fail("waited %g s for the cursor to change after the click; it stayed %s"
+                 % (REACT, described(xdisplay, before)))
         now = cursor_image(xdisplay)
-        if seen is None and now != before:
-            seen = described(xdisplay, now)
-        elif seen is not None and now == before:
-            break
-        if seen is not None:
-            reads += 1
+    seen = described(xdisplay, now)
+    # The work itself: a million persons, long on a busy machine.
+    deadline = time.monotonic() + 60
+    while now != before:
+        if time.monotonic() >= deadline:
+            fail("waited 60 s for the cursor to come back after the click's work; it is %s"
+                 % described(xdisplay, now))
+        now = cursor_image(xdisplay)
+        reads += 1
     after = cursor_image(xdisplay)
     print("before %s\nduring %s, %d readings\nafter %s" % (described(xdisplay, before), seen, reads,
                                                       described(xdisplay, after)))
-    if seen is None:
-        sys.exit("the cursor never changed after the click")
     if after != before:
-        sys.exit("the cursor did not come back")
+        fail("the cursor did not stay back after the click's work: %s" % described(xdisplay, after))
 
 
 def main():
@@ -185,6 +244,8 @@ def main():
         sys.exit("cannot open display")
     if sys.argv[1] == "close":
         close(display, int(sys.argv[2], 0))
+    elif sys.argv[1] == "sync":
+        sync(display, int(sys.argv[2], 0))
     elif sys.argv[1] == "keys":
         bind_keys(display, sys.argv[2])
     else:
