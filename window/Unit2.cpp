@@ -7,8 +7,8 @@
 #include "window/overridecursor.h"
 
 #include <QFont>
-#include <QScopeGuard>
 #include <QFontInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <new>
 

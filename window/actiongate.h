@@ -28,8 +28,6 @@ public:
     bool enter(const QObject *from);
     void leave() noexcept { running_ = false; }
 
-    bool running() const noexcept { return running_; }
-
 private:
     bool running_ = false;
     QSet<const QObject *> pressedWhileRunning_;
