@@ -4,6 +4,7 @@
 
 #include "child.h"
 #include "fault_plan.h"
+#include "held_elsewhere.h"
 #include "files/unit4.h"
 #include "workdir.h"
 
@@ -82,30 +83,6 @@ public:
 private:
     int err_;
     int times_;
-};
-
-// A lock on a file through an opening of its own, as another program holds it.
-class HeldElsewhere {
-public:
-    HeldElsewhere(const char *name, int operation) : fd_(::open(name, O_RDONLY | O_CLOEXEC))
-    {
-        locked_ = fd_ >= 0 && ::flock(fd_, operation | LOCK_NB) == 0;
-    }
-    ~HeldElsewhere() { letGo(); }
-    HeldElsewhere(const HeldElsewhere &) = delete;
-    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
-
-    bool locked() const { return locked_; }
-    void letGo()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-    bool locked_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // input; at the wait limit the action gives up with "I/O error 32." and
 // nothing written, and once the lock is gone the actions work again.
 
+#include "files/held_elsewhere.h"
 #include "rtl/filelock.h"
 #include "window_fixture.h"
 
@@ -11,36 +12,10 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A lock through an opening of its own, as another program holds it.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const char *name) : fd_(::open(name, O_RDONLY | O_CLOEXEC))
-    {
-        locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldElsewhere() { letGo(); }
-    HeldElsewhere(const HeldElsewhere &) = delete;
-    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
-    bool locked() const { return locked_; }
-    void letGo()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-    bool locked_ = false;
-};
 
 // Counts the paints of every widget while counting is on.
 class PaintCounter : public QObject {
@@ -161,13 +136,19 @@ namespace {
 // lock wait that gives up fails them with "I/O error 32".
 constexpr auto notReached = 30s;
 
-// What the user may ask for while an action waits, by every way there is:
-// a screen reader's press, a click queued by the event loop and a key.
-void pressEveryWay(QAbstractButton *button)
+// The press a screen reader asks for through the accessibility interface.
+void pressAsScreenReader(QAbstractButton *button)
 {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
     ASSERT_TRUE(accessible && accessible->actionInterface());
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// What the user may ask for while an action waits, by every way there is:
+// a screen reader's press, a click queued by the event loop and a key.
+void pressEveryWay(QAbstractButton *button)
+{
+    pressAsScreenReader(button);
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
     QTest::keyClick(button, Qt::Key_Space);
 }
@@ -288,10 +269,8 @@ TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
                     pressEveryWay(button);
             } else if (!letGo && clicks == inWait) {
                 letGo = true;
-                for (QAbstractButton *button : buttons()) {
-                    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
-                    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-                }
+                for (QAbstractButton *button : buttons())
+                    pressAsScreenReader(button);
                 other.letGo();
             }
         });
@@ -338,8 +317,7 @@ TEST_F(OneActionTest, ABoxOpenedDuringTheWaitCanBeAnswered)
                 if (way == "key") {
                     QTest::keyClick(box, Qt::Key_Return);
                 } else if (way == "screen reader" && ok) {
-                    QAccessible::queryAccessibleInterface(ok)->actionInterface()->doAction(
-                        QAccessibleActionInterface::pressAction());
+                    pressAsScreenReader(ok);
                 } else {
                     box->close();
                 }
