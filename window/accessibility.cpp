@@ -1,9 +1,17 @@
 #include "window/accessibility.h"
 
+#include "window/signlist.h"
 #include "window/updown.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,8 +67,104 @@ private:
     UpDown *upDown() const { return qobject_cast<UpDown *>(object()); }
 };
 
+// The sign list as Qt presents a closed drop-down list: named by the chosen
+// sign, the list of signs its one child, opened by its action. Beside that
+// it shows its chosen sign as read-only text, which is where Orca 43 reads a
+// drop-down list's value: Qt 6.4 gives a closed list no selection interface,
+// and without either Orca says the list with no sign at all. (Qt 6.4; from
+// 6.5 Qt's own list may serve once it has QAccessibleSelectionInterface.)
+class AccessibleSignList : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleSignList(SignList *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return list() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        const SignList *l = list();
+        return l && index == 0 ? QAccessible::queryAccessibleInterface(l->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const SignList *l = list();
+        return l && child && child->object() == l->view() ? 0 : -1;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        // Named by its sign, as drop-down lists are on Linux; its caption
+        // comes through the label that names it.
+        if ((t == QAccessible::Name || t == QAccessible::Value) && !shown().isEmpty())
+            return shown();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        SignList *l = list();
+        if (l && (action == showMenuAction() || action == pressAction())) {
+            if (l->view()->isVisible())
+                l->hidePopup();
+            else
+                l->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    // The chosen sign as text: whole, with the caret before it.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = shown();
+        startOffset = qBound(0, startOffset, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    // Checked: an interface can be asked while its widget is going.
+    SignList *list() const { return qobject_cast<SignList *>(object()); }
+    QString shown() const
+    {
+        const SignList *l = list();
+        return l ? l->text() : QString();
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    if (className == QLatin1String("SignList")) {
+        if (auto *list = qobject_cast<SignList *>(object))
+            return new AccessibleSignList(list);
+        return nullptr;
+    }
     if (className == QLatin1String("UpDown")) {
         if (auto *spin = qobject_cast<UpDown *>(object))
             return new AccessibleUpDown(spin);
@@ -88,6 +192,91 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// Where the events go once put in order: the platform's bridge to
+// assistive technology, unless a test listens instead.
+QAccessible::UpdateHandler output = nullptr;
+
+void forward(QAccessibleEvent *event)
+{
+    if (output) {
+        output(event);
+        return;
+    }
+    // The bridge is reached only through updateAccessibility with no handler
+    // installed: ours steps aside for the one event.
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
+// Orca takes a caret event from a focused field that is not yet its focus
+// as the focus moving there, silently, and the Focus event after it as
+// nothing new. Qt 6.4 sends the caret event of a field that takes the focus
+// from its focus-in, before the Focus event itself, whenever the caret lands
+// elsewhere than it last was: the field reached by Tab is then not spoken.
+// So a caret event from the control taking the focus is held until its
+// Focus event has gone out. (Qt 6.4; Qt's own order, still so in 6.8.)
+class FocusFirst : public QObject {
+public:
+    static FocusFirst &instance()
+    {
+        static FocusFirst *const one = new FocusFirst(qApp);
+        return *one;
+    }
+
+    void handle(QAccessibleEvent *event)
+    {
+        if (entering_ && event->object() == entering_) {
+            if (event->type() == QAccessible::TextCaretMoved) {
+                held_.push_back(static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition());
+                return;
+            }
+            if (event->type() == QAccessible::Focus) {
+                forward(event);
+                release();
+                return;
+            }
+        }
+        forward(event);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            release();
+            entering_ = watched;
+            // No Focus event follows where the window is not active: what
+            // was held goes out on the next turn.
+            QTimer::singleShot(0, this, [this] { release(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit FocusFirst(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    void release()
+    {
+        const QPointer<QObject> control = std::exchange(entering_, nullptr);
+        const std::vector<int> held = std::exchange(held_, {});
+        for (const int position : held) {
+            if (!control)
+                return;
+            QAccessibleTextCursorEvent caret(control, position);
+            forward(&caret);
+        }
+    }
+
+    QPointer<QObject> entering_;  // the control taking the focus
+    std::vector<int> held_;       // its caret positions, in order
+};
+
+void ordered(QAccessibleEvent *event)
+{
+    FocusFirst::instance().handle(event);
+}
+
 }  // namespace
 
 void installAccessibility()
@@ -95,4 +284,29 @@ void installAccessibility()
     // Asked before Qt's own factory, which was installed first; installing
     // it again changes nothing.
     QAccessible::installFactory(factory);
+    FocusFirst::instance();
+    QAccessible::installUpdateHandler(ordered);
+}
+
+QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler handler)
+{
+    return std::exchange(output, handler);
+}
+
+void announceCurrentItem(QComboBox *list)
+{
+    // With the list closed, Qt 6.4 tells of a new entry only by the list's
+    // name, which Orca takes as said already for a combo box; it speaks an
+    // entry the focus moves to. (Qt 6.4; from 6.5 the list can give its
+    // entry through the selection interface.)
+    const int index = list->currentIndex();
+    if (index < 0 || !list->hasFocus() || list->view()->isVisible() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
+    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+    QAccessibleInterface *entry = table ? table->cellAt(index, list->modelColumn()) : nullptr;
+    if (!entry)
+        return;
+    QAccessibleEvent event(entry, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }

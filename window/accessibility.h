@@ -3,5 +3,17 @@
 // (screen readers): roles that Qt cannot guess for them, and the spin
 // arrows' value. Names and descriptions are set on the controls themselves.
 
+#include <QAccessible>
+
+class QComboBox;
+
 // Before the window is made; a second call changes nothing.
 void installAccessibility();
+
+// Where the window's accessibility events go, in the order a screen reader
+// reads them (nullptr: to assistive technology); returns where they went.
+QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler handler);
+
+// Tells assistive technology of the list's entry now chosen, as the focus
+// on it, when the list has the focus and is closed.
+void announceCurrentItem(QComboBox *list);

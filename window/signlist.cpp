@@ -1,5 +1,7 @@
 #include "window/signlist.h"
 
+#include "window/accessibility.h"
+
 SignList::SignList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
@@ -20,4 +22,14 @@ void SignList::setText(const QString &text)
         }
     }
     setCurrentIndex(-1);
+}
+
+void SignList::keyPressEvent(QKeyEvent *event)
+{
+    // A sign chosen by key with the list closed is said as it changes. One
+    // chosen in the open list is said as the list closes, once.
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(event);
+    if (currentIndex() != before)
+        announceCurrentItem(this);
 }

@@ -15,4 +15,7 @@ public:
     // entry is equal.
     void setText(const QString &text);
     void clearSelection() { setCurrentIndex(-1); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

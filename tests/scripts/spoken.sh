@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The window tests of what assistive technology is told, run where it is
+# on: the window on Xvfb, Qt's AT-SPI bridge on a session bus of its own.
+#   spoken.sh TEST_WINDOW [GTEST ARGS...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "FAIL: $*"; exit 1; }
+source "$here/window.sh"
+
+if [ "${ZODIAC_SPOKEN_INNER:-}" != 1 ]; then
+  skip_without_x dbus-run-session dbus-send
+  rc=0
+  ZODIAC_SPOKEN_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
+  exit "$rc"
+fi
+
+test_window=$1
+shift
+# Qt looks for the AT-SPI bus only once it runs; a screen reader would have
+# started it. Asking for its address starts it.
+within "$HELPER_LIMIT" "the AT-SPI bus to start" \
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null \
+  || fail "the AT-SPI bus did not start"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+exec "$test_window" --gtest_filter='SpokenTest.*' "$@"

@@ -1,0 +1,224 @@
+// What the window tells assistive technology as a user moves through it by
+// keyboard, in the order a screen reader gets it. Orca (43) speaks a focus
+// stop when the Focus event is the first word from the control; a caret
+// event before it takes the focus silently. A sign chosen by key with the
+// list closed is spoken when the focus moves onto its entry.
+//
+// These run where assistive technology is on (a real display and an AT-SPI
+// bus, tests/scripts/spoken.sh); elsewhere Qt sends no events at all.
+
+#include "window/accessibility.h"
+#include "window_fixture.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <vector>
+
+namespace {
+
+struct Told {
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QAccessible::Role role;
+    QString name;
+};
+
+std::vector<Told> told;
+
+void record(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    told.push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
+                    iface ? iface->text(QAccessible::Name) : QString()});
+}
+
+QString describe(const QObject *object)
+{
+    return object ? object->objectName() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+class SpokenTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            GTEST_SKIP() << "no assistive technology on the offscreen platform; "
+                            "tests/scripts/spoken.sh runs these under Xvfb with an AT-SPI bus";
+        // The bridge comes on once it has reached the AT-SPI bus.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
+            << "waited 20 s for assistive technology to come on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON and an AT-SPI bus)";
+        WindowTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "waited for the window to become active";
+        told.clear();
+        previousOutput = setAccessibilityOutput(record);
+    }
+    void TearDown() override
+    {
+        if (form)
+            setAccessibilityOutput(previousOutput);
+        WindowTest::TearDown();
+    }
+
+    // Presses the key where the focus is; what was told meanwhile.
+    static std::vector<Told> key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+    {
+        told.clear();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr) << "a control with the focus";
+        if (focus)
+            QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(key), text, modifiers);
+        // What Qt leaves for the next turn (a held caret event at the latest).
+        QCoreApplication::processEvents();
+        return told;
+    }
+
+    // Steps the focus round the window until it is back where it started;
+    // checks that each control reached hears of it as a focus change.
+    void walk(bool backwards, const char *how)
+    {
+        SCOPED_TRACE(how);
+        QWidget *start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        QStringList stops;
+        for (int step = 0; step < 40; ++step) {
+            const std::vector<Told> events = backwards ? key(Qt::Key_Backtab, Qt::ShiftModifier) : key(Qt::Key_Tab);
+            QWidget *reached = QApplication::focusWidget();
+            ASSERT_NE(reached, nullptr);
+            stops << describe(reached);
+            expectSpokenAsFocus(events, reached);
+            if (reached == start)
+                return;
+        }
+        FAIL() << "the focus did not come back round to " << describe(start).toStdString() << " in 40 steps: "
+               << stops.join(' ').toStdString();
+    }
+
+    // A Focus event for the control, and nothing before it that takes the
+    // focus there silently: no caret event of its own.
+    static void expectSpokenAsFocus(const std::vector<Told> &events, QWidget *reached)
+    {
+        const std::string name = describe(reached).toStdString();
+        bool focused = false;
+        for (const Told &t : events) {
+            if (t.object != reached)
+                continue;
+            if (t.type == QAccessible::Focus) {
+                focused = true;
+                break;
+            }
+            EXPECT_NE(t.type, QAccessible::TextCaretMoved)
+                << name << ": its caret event came before its Focus event, and Orca takes the focus silently";
+        }
+        EXPECT_TRUE(focused) << name << ": no Focus event";
+    }
+
+    // The sign the screen reader was last told the focus moved onto.
+    static QString lastEntryFocused(const std::vector<Told> &events)
+    {
+        QString entry;
+        for (const Told &t : events) {
+            if (t.type == QAccessible::Focus && t.role == QAccessible::ListItem)
+                entry = t.name;
+        }
+        return entry;
+    }
+
+    QAccessible::UpdateHandler previousOutput = nullptr;
+};
+
+TEST_F(SpokenTest, EveryFocusStopIsToldAsAFocusChangeEitherWayRoundEmptyOrFilled)
+{
+    form->edit1->setFocus(Qt::OtherFocusReason);
+    walk(false, "Tab, a new window");
+    walk(true, "Shift+Tab, a new window");
+
+    for (QLineEdit *field : form->findChildren<QLineEdit *>())
+        field->setText(field == form->Edit4 ? "1985" : "3");
+    walk(false, "Tab, every field filled");
+    walk(true, "Shift+Tab, every field filled");
+
+    // After a click in a field: the caret was put where the click was.
+    for (QLineEdit *field : form->findChildren<QLineEdit *>())
+        field->clear();
+    QTest::mouseClick(form->edit1, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), form->edit1);
+    expectSpokenAsFocus(key(Qt::Key_Tab), form->Edit2);
+}
+
+TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
+{
+    form->Edit3->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(form->Edit3->view()->isVisible());
+    const struct {
+        const char *what;
+        int key;
+        QString text;
+        const char *sign;
+    } cases[] = {
+        {"Down, from none", Qt::Key_Down, {}, "Овен"},
+        {"Down", Qt::Key_Down, {}, "Телец"},
+        {"End", Qt::Key_End, {}, "Рыбы"},
+        {"Up", Qt::Key_Up, {}, "Водолей"},
+        {"Home", Qt::Key_Home, {}, "Овен"},
+        {"Page Down", Qt::Key_PageDown, {}, nullptr},
+        {"Page Up", Qt::Key_PageUp, {}, "Овен"},
+        {"a first letter", Qt::Key_unknown, QStringLiteral("Р"), "Рак"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = form->Edit3->text();
+        const std::vector<Told> events = key(c.key, Qt::NoModifier, c.text);
+        if (c.sign)
+            EXPECT_EQ(form->Edit3->text(), QString::fromUtf8(c.sign));
+        ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
+        EXPECT_EQ(lastEntryFocused(events), form->Edit3->text());
+        // Where a screen reader reads the list's value on focus.
+        QAccessibleTextInterface *value = QAccessible::queryAccessibleInterface(form->Edit3)->textInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->text(0, -1), form->Edit3->text());
+    }
+    // A key that changes no sign says none.
+    form->Edit3->setCurrentIndex(0);
+    EXPECT_EQ(lastEntryFocused(key(Qt::Key_Up)), QString());
+}
+
+TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLeft)
+{
+    SignList *list = form->Edit3;
+    list->setFocus(Qt::TabFocusReason);
+    list->setText(QStringLiteral("Рак"));
+    key(Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView *open = list->view();
+    ASSERT_TRUE(open->isVisible()) << "Alt+Down opened no list";
+
+    told.clear();
+    QTest::keyClick(open, Qt::Key_Down);
+    QTest::keyClick(open, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(open->isVisible());
+    ASSERT_EQ(list->text(), QStringLiteral("Лев"));
+    // Said as the focus in the open list reached it, then read as the list's
+    // value when the focus comes back to the list; never as a second entry.
+    int said = 0;
+    for (const Told &t : told) {
+        said += t.type == QAccessible::Focus && t.role == QAccessible::ListItem && t.name == QStringLiteral("Лев");
+    }
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->textInterface()->text(0, -1), QStringLiteral("Лев"));
+
+    press(form->Button7);
+    told.clear();
+    list->setFocus(Qt::BacktabFocusReason);
+    QCoreApplication::processEvents();
+    const std::vector<Told> events = told;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(iface->textInterface()->text(0, -1), QString());
+    EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Лев"));
+    for (const Told &t : events)
+        EXPECT_NE(t.name, QStringLiteral("Лев")) << "the old sign told after Clear inputs";
+}
