@@ -26,6 +26,8 @@ TEST_PACKAGES=(
   python3-pyatspi at-spi2-core dbus-daemon python3-xlib weston
   # A real window manager for the test on screens too small for the window.
   openbox
+  # The screen reader that a blind user hears the window with.
+  orca
 )
 
 # ensure_packages [PACKAGE...]: PACKAGES and those given.
