@@ -1,9 +1,11 @@
 // What assistive technology is told about the controls that Qt cannot
-// describe by itself: the spin arrows, the bevels, the panel, the grid and
-// the year field. The end-to-end test reads the whole window over AT-SPI.
+// describe by itself: the spin arrows, the bevels, the panel, the grid, the
+// year field and the sign list. The end-to-end test reads the whole window
+// over AT-SPI.
 
 #include "window_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QToolButton>
 
@@ -74,4 +76,46 @@ TEST_F(AccessibilityTest, SpinValueIsWhereTheArrowsStepFromAndSettingItStepsTher
     EXPECT_EQ(form->UpDown3->position(), 12);
     value->setCurrentValue(3);
     EXPECT_EQ(form->Edit5->text(), "3");
+}
+
+TEST_F(AccessibilityTest, SignListIsAComboBoxThatShowsItsSignAsTextAndOpensByItsAction)
+{
+    SignList *list = form->Edit3;
+    QAccessibleInterface *iface = accessible(list);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    ASSERT_EQ(iface->childCount(), 1);
+    EXPECT_EQ(iface->child(0)->object(), list->view());
+    EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
+
+    QAccessibleTextInterface *text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    const struct {
+        const char *sign;  // chosen; nullptr for none
+        const char *shown;
+    } cases[] = {{"Рак", "Рак"}, {"Водолей", "Водолей"}, {nullptr, ""}};
+    for (const auto &c : cases) {
+        if (c.sign)
+            list->setText(QString::fromUtf8(c.sign));
+        else
+            list->clearSelection();
+        const QString shown = QString::fromUtf8(c.shown);
+        EXPECT_EQ(text->text(0, -1), shown);
+        EXPECT_EQ(text->characterCount(), shown.size());
+        EXPECT_EQ(text->text(1, 3), shown.mid(1, 2));
+        // Named by its sign, as drop-down lists are on Linux; by nothing
+        // old once none is chosen.
+        if (c.sign)
+            EXPECT_EQ(iface->text(QAccessible::Name), shown);
+        else
+            EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Водолей"));
+    }
+
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(list->view()->isVisible());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(list->view()->isVisible());
 }
