@@ -35,14 +35,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "Orca said last:"; said | tail -n 12; exit 1; }
 
 # said: every phrase Orca has spoken so far, one a line.
-said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null | tr -d '\r'; }
+said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
 # mark: where the next phrase waited for may start.
 mark() { from=$(said | wc -l); }
-# says PHRASE: Orca has spoken, since the mark, a phrase that starts with
-# PHRASE; the mark moves past it.
+# says PHRASE: Orca has spoken, since the mark, the phrase (a full stop
+# after it or not; with a leading "*", any phrase holding the rest); the
+# mark moves past it.
 says() {
-  local n
-  n=$(said | tail -n +"$((from + 1))" | grep -n -m1 -F -x -e "$1" -e "$1." | cut -d: -f1 || true)
+  local n match=(-x -e "$1" -e "$1.")
+  [ "${1#\*}" = "$1" ] || match=(-e "${1#\*}")
+  n=$(said | tail -n +"$((from + 1))" | grep -n -m1 -F "${match[@]}" | cut -d: -f1 || true)
   [ -n "$n" ] || { seen="since the key it said: $(said | tail -n +"$((from + 1))" | paste -sd'|')"; return 1; }
   from=$((from + n))
 }
@@ -149,5 +151,17 @@ cleared=$(said | wc -l)
 press shift+Tab "Знак зодиака combo box"
 press Tab "Месяц: text"
 none_since "$cleared" "Лев" || fail "the list spoke the sign Clear inputs had cleared"
+
+# As before: a typed key echoed, a box read with its text and its button.
+for stop in "Добавить человека в массив push button" "Записать в текстовый файл push button" \
+  "Создать типизированный файл push button" "Ввести тестовые данные из файла push button" \
+  "Очистить push button" "Удалить базу данных push button" "Очистить таблицу push button" \
+  "Месяц text"; do
+  press Tab "$stop"
+done
+press x "x"
+press Tab "Найти push button"
+press space "*is not a valid integer value" "OK push button"
+press Return "Найти push button"
 
 echo "e2e orca ok"
