@@ -432,7 +432,7 @@ TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
     writeBytes("f1.txt", textOf(personLines(0)));
     ASSERT_EQ(::symlink("f1.txt", "f2.txt"), 0);
     constexpr int waited = 3;
-    Child conversion([] {
+    Child conversion("the conversion over one file under both names", [] {
         rtl::setLockWaitLimit(std::chrono::seconds(60));
         rtl::setLockWaitHook([] { ::_exit(waited); });
         rtl::TextFile t;
@@ -442,6 +442,6 @@ TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
         ioCode([&] { create_tip_file(t, r); });
         return 0;
     });
-    EXPECT_EQ(conversion.wait("the conversion over one file under both names"), 0)
+    EXPECT_EQ(conversion.wait(), 0)
         << "the conversion waited for itself";
 }

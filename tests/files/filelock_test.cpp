@@ -26,11 +26,11 @@ const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiter
 // Whether another process can lock the file at once, as a second window would.
 bool freeForOthers(const char *name)
 {
-    Child other([name] {
+    Child other(std::string("a lock on ") + name + " by another process", [name] {
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
         return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
     });
-    return other.wait(std::string("a lock on ") + name + " by another process") == 0;
+    return other.wait() == 0;
 }
 
 // The wait limit and a counting wait hook for one test. A limit meant to be
@@ -100,7 +100,7 @@ TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
     writeBytes("f1.txt", "");
     Line line;
     ASSERT_TRUE(line.ok());
-    Child other([&line] {
+    Child other("the other window", [&line] {
         line.childSide();
         const int fd = ::open("f1.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !line.send('L'))
@@ -128,7 +128,7 @@ TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
     }
     EXPECT_EQ(wait.calls, 1) << "Write was never refused, or waited on after the lock was let go";
     line.hangUp();  // a child never asked ends now, not at its deadline
-    EXPECT_EQ(other.wait("the other window's end"), 0);
+    EXPECT_EQ(other.wait(), 0);
     EXPECT_EQ(readBytes("f1.txt"), "other\r\n" + textOf(ivanov));
 }
 
