@@ -8,6 +8,7 @@
 
 #include "fault_plan.h"
 #include "files/unit4.h"
+#include "held_elsewhere.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
 
@@ -56,20 +57,10 @@ QByteArray recordAt(const QByteArray &file, qsizetype k)
 }
 
 // What a second window is told when it asks for a lock of its own on the
-// file at once: 0 when it is given, else the errno of the refusal. Its own
-// opening, with the system's calls themselves: the file layer's would come
-// back into the seam, and rtl::FileLock would take the action's lock, on
-// this process's list, as covering this one. Closing this opening drops
-// its lock, and no other.
+// file at once: 0 when it is given, else the errno of the refusal.
 int lockOfAnotherWindow(const char *name, int operation)
 {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int err = ::flock(fd, operation | LOCK_NB) == 0 ? 0 : errno;
-    if (::close(fd) != 0)
-        return errno;
-    return err;
+    return HeldElsewhere(name, operation).refusal();
 }
 
 // At each call of the given kinds, the second window asks for its lock.
