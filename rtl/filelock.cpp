@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -21,36 +19,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The files this process holds locked, and how. A second lock on one of
-// them through another opening would wait for this process itself, so it is
-// not taken where the lock held already covers it: a file opened anew while
-// a lock from its earlier opening lives (a record file rewritten twice under
-// one lock). A file goes on that list only once its lock is had; while it is
-// still waited for, it is on the list of files waited for, and a second lock
-// on it is refused at once: it covers nothing yet, and a second wait would
-// be for this process's own wait. A typed file that is the text file under
-// a second name no longer gets here: the conversion refuses it before
-// locking.
-struct Held {
+// The files this process has locked or is waiting to lock, and how. A
+// second lock on a file held already would wait for this process itself,
+// so it is not taken where the lock held covers it: a file opened anew
+// while a lock from its earlier opening lives (a record file rewritten
+// twice under one lock). While a file's lock is still waited for, a second
+// lock on it is refused at once: it covers nothing yet, and a second wait
+// would be for this process's own wait. A file is listed once at most, by
+// the one FileLock that waits for it or holds it; it becomes held in place,
+// so that nothing can fail between the lock had and the list saying so. A
+// typed file that is the text file under a second name no longer gets
+// here: the conversion refuses it before locking.
+struct Listed {
     FileId file;
     FileLock::Kind kind;
+    FileLock::State state;
 };
 
 struct HeldFiles {
     std::mutex mutex;
-    std::vector<Held> files;
-    std::vector<FileId> waitedFor;
+    std::vector<Listed> files;
     std::function<void()> waitHook;
 };
 
-std::vector<Held>::iterator findHeld(HeldFiles &held, const FileId &file)
+std::vector<Listed>::iterator findListed(HeldFiles &held, const FileId &file)
 {
-    return std::find_if(held.files.begin(), held.files.end(), [&](const Held &h) { return h.file == file; });
-}
-
-std::vector<FileId>::iterator findWaitedFor(HeldFiles &held, const FileId &file)
-{
-    return std::find(held.waitedFor.begin(), held.waitedFor.end(), file);
+    return std::find_if(held.files.begin(), held.files.end(), [&](const Listed &l) { return l.file == file; });
 }
 
 HeldFiles &heldFiles()
@@ -100,8 +94,10 @@ FileLock::FileLock(int fd, Kind kind)
     std::function<void()> hook;
     {
         const std::lock_guard guard(held.mutex);
-        const auto at = findHeld(held, file);
+        const auto at = findListed(held, file);
         if (at != held.files.end()) {
+            if (at->state == State::Waiting)
+                failIo(io::SharingViolation);
             // Our own shared lock does not let this process write: another
             // process may hold the file shared beside us, and it cannot be
             // made exclusive here without letting it go. Waiting would only
@@ -110,17 +106,17 @@ FileLock::FileLock(int fd, Kind kind)
                 failIo(io::SharingViolation);
             return;  // covered by the lock this process holds
         }
-        if (findWaitedFor(held, file) != held.waitedFor.end())
-            failIo(io::SharingViolation);
-        held.waitedFor.push_back(file);
+        // Copied before the file is listed: a copy that throws leaves
+        // nothing behind to refuse every later lock of the file.
         hook = held.waitHook;
+        held.files.push_back({file, kind, State::Waiting});
     }
-    listed_ = true;
+    state_ = State::Waiting;
     file_ = file;
     try {
         // A descriptor of our own on the same open file: the lock then lasts
         // as long as this object, whatever the file object does with its own.
-        fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        fd_ = sys::dupCloexec(fd);
         if (fd_ < 0)
             failErrno(false);
         const int operation = (kind == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -147,10 +143,11 @@ FileLock::FileLock(int fd, Kind kind)
             if (hook)
                 hook();
         }
+        // Had from here on: whatever follows, release() lets it go.
+        state_ = State::Held;
         const std::lock_guard guard(held.mutex);
-        held.waitedFor.erase(findWaitedFor(held, file));
-        held.files.push_back({file, kind});
-        had_ = true;
+        if (const auto at = findListed(held, file); at != held.files.end())
+            at->state = State::Held;
     } catch (...) {
         release();
         throw;
@@ -160,8 +157,7 @@ FileLock::FileLock(int fd, Kind kind)
 FileLock::~FileLock() { release(); }
 
 FileLock::FileLock(FileLock &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), listed_(std::exchange(other.listed_, false)),
-      had_(std::exchange(other.had_, false)), file_(other.file_)
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::None)), file_(other.file_)
 {
 }
 
@@ -170,8 +166,7 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
-        listed_ = std::exchange(other.listed_, false);
-        had_ = std::exchange(other.had_, false);
+        state_ = std::exchange(other.state_, State::None);
         file_ = other.file_;
     }
     return *this;
@@ -179,27 +174,20 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
 
 void FileLock::release() noexcept
 {
-    if (!listed_)
+    if (state_ == State::None)
         return;
     if (fd_ >= 0) {
         // Unlocked explicitly: the file object may still hold the open file.
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
+        if (state_ == State::Held)
+            sys::flock(fd_, LOCK_UN);
+        sys::close(fd_);
         fd_ = -1;
     }
+    state_ = State::None;
     HeldFiles &held = heldFiles();
     const std::lock_guard guard(held.mutex);
-    if (had_) {
-        const auto at = findHeld(held, file_);
-        if (at != held.files.end())
-            held.files.erase(at);
-    } else {
-        const auto at = findWaitedFor(held, file_);
-        if (at != held.waitedFor.end())
-            held.waitedFor.erase(at);
-    }
-    had_ = false;
-    listed_ = false;
+    if (const auto at = findListed(held, file_); at != held.files.end())
+        held.files.erase(at);
 }
 
 }  // namespace rtl

@@ -30,15 +30,18 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    bool held() const noexcept { return fd_ >= 0; }
+    // Where a lock stands, in this object and on this process's list of
+    // locked files alike: not on the list, waited for, or had.
+    enum class State { None, Waiting, Held };
+
+    bool held() const noexcept { return state_ == State::Held; }
 
 private:
     void release() noexcept;
 
-    int fd_ = -1;         // our own descriptor of the locked open file
-    bool listed_ = false; // the file is in one of this process's lists: waited for, or held
-    bool had_ = false;    // ... in the list of held ones: the lock is had
-    FileId file_;         // which file, for that list
+    int fd_ = -1;                // our own descriptor of the locked open file
+    State state_ = State::None;
+    FileId file_;                // which file, for that list
 };
 
 // Called on the waiting thread between two tries while a lock is waited

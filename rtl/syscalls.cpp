@@ -113,4 +113,9 @@ int flock(int fd, int operation) noexcept
     return restarted(Call::Lock, [&] { return ::flock(fd, operation); });
 }
 
+int dupCloexec(int fd) noexcept
+{
+    return restarted(Call::Dup, [&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+}
+
 }  // namespace rtl::sys

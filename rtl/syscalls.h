@@ -9,7 +9,7 @@ struct stat;
 
 namespace rtl::sys {
 
-enum class Call { Open, Close, Read, Write, Seek, Stat, Truncate, Sync, Lock };
+enum class Call { Open, Close, Read, Write, Seek, Stat, Truncate, Sync, Lock, Dup };
 
 // Asked before each call. Returns 0 to let the call run, or an errno to fail
 // it without running it. For Write it may also lower size, so that the call
@@ -35,5 +35,8 @@ int fstat(int fd, struct stat *st) noexcept;
 int ftruncate(int fd, off_t length) noexcept;
 int fdatasync(int fd) noexcept;
 int flock(int fd, int operation) noexcept;
+// fcntl(fd, F_DUPFD_CLOEXEC, 0): a descriptor of the same open file,
+// closed on exec.
+int dupCloexec(int fd) noexcept;
 
 }  // namespace rtl::sys

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -22,73 +23,105 @@
 
 constexpr std::chrono::seconds childDeadline{20};
 
-// Waits for the child to end and reaps it: its exit status, or 128 + the
-// signal that ended it. A child still running at the deadline is killed, a
-// failure names what was waited for, and the result is -1.
-inline int waitChild(pid_t pid, const std::string &what, std::chrono::milliseconds limit = childDeadline)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto pause = std::chrono::microseconds(100);
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "no child to wait for: " << what;
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "still waiting after " << limit.count() << " ms for " << what << "; the child was killed";
-            return -1;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(2 * pause, std::chrono::microseconds(10000));
-    }
-}
-
 // A child process that runs fn and ends with its result, never returning
-// into the test program. One not waited for is killed at the end of the
-// scope, so that an assertion that leaves early leaves no child behind.
+// into the test program: the one way these tests fork. What fn throws is
+// caught in the child, which ends with Threw, so that no exception runs
+// on into gtest there. A fork that fails, a child that threw, and a wait
+// that reaches its deadline each fail the test, naming the child. Every
+// wait is for this child's pid alone and has a deadline. One not waited
+// for is killed at the end of the scope, so that an assertion that leaves
+// early leaves no child behind.
 class Child {
 public:
+    static constexpr int Threw = 255;
+
     template <typename Fn>
-    explicit Child(Fn fn) : pid_(::fork())
+    Child(std::string what, Fn fn) : what_(std::move(what)), pid_(::fork())
     {
         if (pid_ == 0) {
-            int code = 255;
+            int code = Threw;
             try {
                 code = fn();
             } catch (...) {
             }
             ::_exit(code);
         }
+        if (pid_ < 0) {
+            const int err = errno;
+            ADD_FAILURE() << "no child process for " << what_ << ": fork failed: " << std::strerror(err);
+        }
     }
     ~Child()
     {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+            if (reap(childDeadline) == Running)
+                ADD_FAILURE() << what_ << ": the child, killed, did not end within " << childDeadline.count() << " s";
         }
     }
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
 
     bool started() const { return pid_ > 0; }
-    // Its end, as waitChild tells it.
-    int wait(const std::string &what)
+
+    // Waits for the child to end and reaps it: its exit status, or 128 +
+    // the signal that ended it. A child still running at the deadline is
+    // killed, a failure names what was waited for, and the result is -1; so
+    // it is when there was no child to wait for.
+    int wait(std::chrono::milliseconds limit = childDeadline)
     {
-        if (pid_ <= 0) {
-            ADD_FAILURE() << "no child to wait for: " << what;
+        if (pid_ < 0)
+            return -1;  // the fork's failure is told already
+        if (pid_ == 0) {
+            ADD_FAILURE() << what_ << ": the child was waited for already";
             return -1;
         }
-        return waitChild(std::exchange(pid_, -1), what);
+        const int status = reap(limit);
+        if (status == Running) {
+            ::kill(pid_, SIGKILL);
+            const bool ended = reap(childDeadline) != Running;
+            ADD_FAILURE() << "still waiting after " << limit.count() << " ms for " << what_ << "; the child was killed"
+                          << (ended ? "" : ", and did not end");
+            pid_ = 0;
+            return -1;
+        }
+        if (status == Threw)
+            ADD_FAILURE() << what_ << ": the child threw, or ended with " << Threw;
+        return status;
     }
 
 private:
-    pid_t pid_;
+    static constexpr int Running = -2;
+
+    // Reaps this child once it has ended, polling until the limit: its end
+    // as wait() tells it, -1 when it cannot be waited for (a failure says
+    // so), or Running at the limit.
+    int reap(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        auto pause = std::chrono::microseconds(100);
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+            }
+            if (done < 0 && errno != EINTR) {
+                const int err = errno;
+                ADD_FAILURE() << "cannot wait for " << what_ << ": " << std::strerror(err);
+                pid_ = 0;
+                return -1;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return Running;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(2 * pause, std::chrono::microseconds(10000));
+        }
+    }
+
+    std::string what_;
+    pid_t pid_;  // -1: the fork failed; 0: reaped
 };
 
 // A step of a talk with a child that went wrong, thrown out of a lock wait

@@ -265,12 +265,14 @@ TEST_F(FaultsTest, ACutBackThatFailsTooIsTold)
 }
 
 // Every call of Write failing in turn, whatever it is: the whole person or
-// nothing reaches the file; a lock refused by a failing device is an error.
+// nothing reaches the file; a lock refused by a failing device is an error,
+// and so is the lock's own descriptor refused; letting go of the lock once
+// the person is written is no error of Write's.
 TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
 {
     const QByteArray before = textOf(personLines(0));
     const auto person = personLines(1);
-    for (const Call call : {Call::Open, Call::Close, Call::Stat, Call::Lock, Call::Write, Call::Sync}) {
+    for (const Call call : {Call::Open, Call::Close, Call::Stat, Call::Dup, Call::Lock, Call::Write, Call::Sync}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << "call kind " << int(call) << ", number " << n);
             writeBytes("f1.txt", before);
@@ -285,8 +287,10 @@ TEST_F(FaultsTest, WriteSurvivesAnyCallFailing)
             if (!fired)
                 break;
             EXPECT_EQ(readBytes("f1.txt"), error.isEmpty() ? before + textOf(person) : before);
-            if (call == Call::Lock) {
+            if (call == Call::Dup || (call == Call::Lock && n == 1)) {
                 EXPECT_EQ(error, QStringLiteral("I/O error 1117"));
+            } else if (call == Call::Lock) {
+                EXPECT_EQ(error, QString()) << "the unlock's failure told as Write's";
             }
             ASSERT_LT(n, 20);
         }
@@ -428,7 +432,7 @@ TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
     writeBytes("f1.txt", textOf(personLines(0)));
     ASSERT_EQ(::symlink("f1.txt", "f2.txt"), 0);
     constexpr int waited = 3;
-    Child conversion([] {
+    Child conversion("the conversion over one file under both names", [] {
         rtl::setLockWaitLimit(std::chrono::seconds(60));
         rtl::setLockWaitHook([] { ::_exit(waited); });
         rtl::TextFile t;
@@ -438,6 +442,6 @@ TEST_F(FaultsTest, OneFileUnderBothNamesDoesNotWaitForItself)
         ioCode([&] { create_tip_file(t, r); });
         return 0;
     });
-    EXPECT_EQ(conversion.wait("the conversion over one file under both names"), 0)
+    EXPECT_EQ(conversion.wait(), 0)
         << "the conversion waited for itself";
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <optional>
 #include <sys/file.h>
 
@@ -24,11 +26,11 @@ const std::array<QString, 6> ivanov{QStringLiteral("Иванов"), QStringLiter
 // Whether another process can lock the file at once, as a second window would.
 bool freeForOthers(const char *name)
 {
-    Child other([name] {
+    Child other(std::string("a lock on ") + name + " by another process", [name] {
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
         return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
     });
-    return other.wait(std::string("a lock on ") + name + " by another process") == 0;
+    return other.wait() == 0;
 }
 
 // The wait limit and a counting wait hook for one test. A limit meant to be
@@ -98,7 +100,7 @@ TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
     writeBytes("f1.txt", "");
     Line line;
     ASSERT_TRUE(line.ok());
-    Child other([&line] {
+    Child other("the other window", [&line] {
         line.childSide();
         const int fd = ::open("f1.txt", O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !line.send('L'))
@@ -126,7 +128,7 @@ TEST_F(FileLockTest, WriteWaitsForTheOtherWindowInsteadOfFailing)
     }
     EXPECT_EQ(wait.calls, 1) << "Write was never refused, or waited on after the lock was let go";
     line.hangUp();  // a child never asked ends now, not at its deadline
-    EXPECT_EQ(other.wait("the other window's end"), 0);
+    EXPECT_EQ(other.wait(), 0);
     EXPECT_EQ(readBytes("f1.txt"), "other\r\n" + textOf(ivanov));
 }
 
@@ -322,4 +324,63 @@ TEST_F(FileLockTest, AFileIsListedOnlyOnceItsLockIsHad)
     }
     wait.limit(60s);
     EXPECT_TRUE(first.lock(rtl::FileLock::Exclusive).held());
+}
+
+namespace {
+
+// A wait hook whose copy runs out of memory while armed, as any copy of a
+// std::function can.
+class HookCopyFails {
+public:
+    explicit HookCopyFails(std::shared_ptr<bool> armed) : armed_(std::move(armed)) {}
+    HookCopyFails(const HookCopyFails &other) : armed_(other.armed_)
+    {
+        if (*armed_)
+            throw std::bad_alloc();
+    }
+    HookCopyFails &operator=(const HookCopyFails &) = delete;
+    void operator()() const {}
+
+private:
+    std::shared_ptr<bool> armed_;
+};
+
+}  // namespace
+
+// A lock that fails before its wait, at its own descriptor of the file (a
+// failing device) or at the copy of the wait hook (no memory), fails with
+// that error and leaves nothing on this process's list: the next lock of
+// the same file is had, not refused as one still waited for.
+TEST_F(FileLockTest, ALockThatFailsBeforeItsWaitLeavesNothingListed)
+{
+    writeBytes("f1.txt", "");
+    rtl::TextFile file;
+    file.assign("f1.txt");
+    file.reset();
+    // 0 when the next lock of the file is had, -1 when it is taken as
+    // covered, else the I/O error that refused it.
+    const auto nextLock = [&] {
+        bool had = false;
+        const int code = ioCode([&] { had = file.lock(rtl::FileLock::Exclusive).held(); });
+        return code != 0 ? code : had ? 0 : -1;
+    };
+    {
+        SCOPED_TRACE("its descriptor refused");
+        {
+            Plan dupFails(Call::Dup, 1, Fault::Failing);
+            EXPECT_EQ(ioCode([&] { file.lock(rtl::FileLock::Shared); }), rtl::io::DeviceFault);
+            EXPECT_TRUE(dupFails.fired()) << "the lock took its descriptor past the system-call seam";
+        }
+        EXPECT_EQ(nextLock(), 0);
+    }
+    {
+        SCOPED_TRACE("the wait hook's copy out of memory");
+        const auto armed = std::make_shared<bool>(false);
+        rtl::setLockWaitHook(HookCopyFails(armed));
+        *armed = true;
+        EXPECT_THROW(file.lock(rtl::FileLock::Shared), std::bad_alloc);
+        *armed = false;
+        rtl::setLockWaitHook(nullptr);
+        EXPECT_EQ(nextLock(), 0);
+    }
 }

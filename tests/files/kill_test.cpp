@@ -42,10 +42,10 @@ const char *name(Death d)
     return "?";
 }
 
-// Exit codes of the children.
+// Exit codes of the children. An action that raises an error with no
+// fault planned ends its child with Child::Threw.
 constexpr int Done = 0;
-constexpr int Died = 42;    // the planned _exit
-constexpr int Raised = 43;  // an action raised an error with no fault planned
+constexpr int Died = 42;  // the planned _exit
 
 // What the children did, where the test reads it after they end.
 struct Report {
@@ -129,27 +129,6 @@ private:
     bool dying_ = false;
 };
 
-// Runs fn in a child process that never returns into the test program;
-// its exit status, 128 + the signal that ended it, or -1 (with a failure
-// that names what, when it never ended).
-template <typename Fn>
-int inChild(const char *what, Fn fn)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        int code = Done;
-        try {
-            fn();
-        } catch (...) {
-            code = Raised;
-        }
-        ::_exit(code);
-    }
-    return waitChild(pid, what);
-}
-
 // A program started on the folder: both files opened as the window opens
 // them at its start, then fn(f1, f2) with the files as the window holds them.
 template <typename Fn>
@@ -168,12 +147,13 @@ void asTheWindow(Fn fn)
 // would, without waiting.
 bool bothFreeForOthers()
 {
-    return inChild("a second window's locks on both files", [] {
+    return Child("a second window's locks on both files", [] {
                const int a = ::open("f1.txt", O_RDONLY | O_CLOEXEC);
                const int b = ::open("f2.txt", O_RDONLY | O_CLOEXEC);
-               if (a < 0 || b < 0 || ::flock(a, LOCK_EX | LOCK_NB) != 0 || ::flock(b, LOCK_EX | LOCK_NB) != 0)
-                   ::_exit(1);
-           }) == Done;
+               return a >= 0 && b >= 0 && ::flock(a, LOCK_EX | LOCK_NB) == 0 && ::flock(b, LOCK_EX | LOCK_NB) == 0
+                          ? Done
+                          : 1;
+           }).wait() == Done;
 }
 
 // Person i; every field follows from i, and the lengths vary.
@@ -232,12 +212,13 @@ protected:
     {
         Report &r = report();
         r = Report{};
-        const int status = inChild("the action to die as planned", [&] {
-            asTheWindow([&](rtl::TextFile &f1, rtl::RecordFile &f2) {
-                Dying dying(r, how, at);
-                action(f1, f2);
-            });
-        });
+        const int status = Child("the action to die as planned", [&] {
+                               asTheWindow([&](rtl::TextFile &f1, rtl::RecordFile &f2) {
+                                   Dying dying(r, how, at);
+                                   action(f1, f2);
+                               });
+                               return Done;
+                           }).wait();
         if (status == Done)
             return true;
         lost = lost || status < 0;
@@ -255,7 +236,7 @@ protected:
         const QByteArray typed = readBytes("f2.txt");
         Report &r = report();
         r = Report{};
-        const int status = inChild("the next program's Load, Write and Create typed file", [&] {
+        const int status = Child("the next program's Load, Write and Create typed file", [&] {
             asTheWindow([&](rtl::TextFile &f1, rtl::RecordFile &f2) {
                 for (;; ++r.loaded) {
                     Tzapis::Bytes b;
@@ -270,7 +251,8 @@ protected:
                 r.writeError = ioCode([&] { writePerson(f1, next); });
                 r.convertError = ioCode([&] { create_tip_file(f1, f2); });
             });
-        });
+            return Done;
+        }).wait();
         lost = lost || status < 0;
         EXPECT_EQ(status, Done);
         // Every whole record loads as it is, and the end, a torn record's

@@ -2,11 +2,13 @@
 // an action uses a person file, a second window must be kept out of it:
 // out of the text file while a person is half written, out of the typed
 // file while it is emptied and rebuilt. Shown at every call of the action
-// that uses the file, through the system-call seam; and, on a file system
-// without locks, what the second window then sees at one such call.
+// that uses the file, through the system-call seam; and what the second
+// window sees at one such call on a file system without locks: the harm
+// the locks are there to prevent.
 
 #include "fault_plan.h"
 #include "files/unit4.h"
+#include "held_elsewhere.h"
 #include "rtl/syscalls.h"
 #include "workdir.h"
 
@@ -55,20 +57,10 @@ QByteArray recordAt(const QByteArray &file, qsizetype k)
 }
 
 // What a second window is told when it asks for a lock of its own on the
-// file at once: 0 when it is given, else the errno of the refusal. Its own
-// opening, with the system's calls themselves: the file layer's would come
-// back into the seam, and rtl::FileLock would take the action's lock, on
-// this process's list, as covering this one. Closing this opening drops
-// its lock, and no other.
+// file at once: 0 when it is given, else the errno of the refusal.
 int lockOfAnotherWindow(const char *name, int operation)
 {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int err = ::flock(fd, operation | LOCK_NB) == 0 ? 0 : errno;
-    if (::close(fd) != 0)
-        return errno;
-    return err;
+    return HeldElsewhere(name, operation).refusal();
 }
 
 // At each call of the given kinds, the second window asks for its lock.
@@ -251,14 +243,18 @@ struct OtherWindow {
 
 }  // namespace
 
-// In one process the second window's locks would be taken as covered by
-// the action's own (one process is one window), so these run without
-// locks only: they show that the half-done work is there to be seen at
-// the very calls where the test above finds the second window kept out.
+// The two below do not test the locks: every flock is answered ENOLCK, as
+// on a file system that keeps none, so they pass with the locking gone
+// too. They show what a second window meets there: half-done work, at the
+// very calls where the test above finds it kept out where locks are kept.
+// (In one process the second window's locks would be taken as covered by
+// the action's own, one process being one window: the harm can only be
+// shown without locks.)
 
-// A conversion in the second window while Write has sent part of a person:
-// the half person is the last record of f2.txt, and Load gives it.
-TEST_F(SecondWindow, WithoutLocksAConversionDuringWriteMakesHalfAPersonARecord)
+// A conversion in the second window while Write has sent part of a person,
+// on a file system without locks: the half person is the last record of
+// f2.txt, and Load gives it.
+TEST_F(SecondWindow, OnAFileSystemWithoutLocksTheSecondWindowMakesARecordOfHalfAPerson)
 {
     const QByteArray before = textOfPersons(0, 3);
     const auto person = personLines(3);
@@ -300,9 +296,9 @@ TEST_F(SecondWindow, WithoutLocksAConversionDuringWriteMakesHalfAPersonARecord)
 }
 
 // Load in the second window while Create typed file has emptied f2.txt and
-// not yet written it again: the next record, there before the conversion
-// and after it, is read beyond the end.
-TEST_F(SecondWindow, WithoutLocksALoadDuringAConversionFindsTheRecordsGone)
+// not yet written it again, on a file system without locks: the next
+// record, there before the conversion and after it, is read beyond the end.
+TEST_F(SecondWindow, OnAFileSystemWithoutLocksTheSecondWindowLosesTheRecordsDuringAConversion)
 {
     writeBytes("f1.txt", textOfPersons(0, 4));
     writeBytes("f2.txt", recordsOfPersons(0, 3));  // an older conversion

@@ -328,18 +328,17 @@ TEST_F(Conversion, TypedFileBoundOverTheTextFileIsRefused)
     writeBytes("f1.txt", text);
     writeBytes("f2.txt", "old");
     constexpr int cannotMount = 77;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Child conversion("the conversion over the bound file", [] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("f1.txt", "f2.txt", nullptr, MS_BIND, nullptr) != 0)
-            ::_exit(cannotMount);
+            return cannotMount;
         rtl::TextFile t;
         rtl::RecordFile r(Tzapis::size);
         t.assign("f1.txt");
         r.assign("f2.txt");
-        ::_exit(ioCode([&] { create_tip_file(t, r); }));
-    }
-    const int status = waitChild(pid, "the conversion over the bound file");
+        return ioCode([&] { create_tip_file(t, r); });
+    });
+    const int status = conversion.wait();
     ASSERT_GE(status, 0);
     ASSERT_LT(status, 128) << "ended by signal " << status - 128;
     if (status == cannotMount)

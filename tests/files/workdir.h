@@ -17,7 +17,6 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -111,12 +110,11 @@ inline int withoutPrivileges(const QString &dir, const std::function<int()> &fn)
     if (::geteuid() != 0)
         return fn();
     ::chmod(QFile::encodeName(dir).constData(), 0777);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Child unprivileged("the child run as nobody", [&fn] {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(250);
-        ::_exit(fn());
-    }
-    const int status = waitChild(pid, "the unprivileged child");
+            return 250;
+        return fn();
+    });
+    const int status = unprivileged.wait();
     return status >= 0 && status < 128 ? status : 255;
 }

@@ -1,7 +1,7 @@
 // Write to text file, Create typed file and Load test data through the real
 // buttons, and the opening of both person files when the window is made.
 
-#include "files/fault_plan.h"
+#include "fault_plan.h"
 #include "window_fixture.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // input; at the wait limit the action gives up with "I/O error 32." and
 // nothing written, and once the lock is gone the actions work again.
 
-#include "files/held_elsewhere.h"
+#include "held_elsewhere.h"
 #include "rtl/filelock.h"
 #include "window_fixture.h"
 

@@ -32,6 +32,7 @@ inline const char *callName(Call call)
     case Call::Truncate: return "ftruncate";
     case Call::Sync: return "fdatasync";
     case Call::Lock: return "flock";
+    case Call::Dup: return "fcntl(F_DUPFD_CLOEXEC)";
     }
     return "?";
 }
