@@ -173,8 +173,9 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
         SCOPED_TRACE(c.what);
         const QString before = form->Edit3->text();
         const std::vector<Told> events = key(c.key, Qt::NoModifier, c.text);
-        if (c.sign)
+        if (c.sign) {
             EXPECT_EQ(form->Edit3->text(), QString::fromUtf8(c.sign));
+        }
         ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
         EXPECT_EQ(lastEntryFocused(events), form->Edit3->text());
         // Where a screen reader reads the list's value on focus.
