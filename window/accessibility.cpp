@@ -215,7 +215,8 @@ void forward(QAccessibleEvent *event)
 // from its focus-in, before the Focus event itself, whenever the caret lands
 // elsewhere than it last was: the field reached by Tab is then not spoken.
 // So a caret event from the control taking the focus is held until its
-// Focus event has gone out. (Qt 6.4; Qt's own order, still so in 6.8.)
+// Focus event has gone out. (Qt 6.4. It can go with a Qt that sends the
+// Focus event first: the spoken tests then pass without it.)
 class FocusFirst : public QObject {
 public:
     static FocusFirst &instance()
@@ -297,8 +298,8 @@ void announceCurrentItem(QComboBox *list)
 {
     // With the list closed, Qt 6.4 tells of a new entry only by the list's
     // name, which Orca takes as said already for a combo box; it speaks an
-    // entry the focus moves to. (Qt 6.4; from 6.5 the list can give its
-    // entry through the selection interface.)
+    // entry the focus moves to. (Qt 6.4; from 6.5 Qt's list can give its
+    // entry through QAccessibleSelectionInterface, which Orca reads.)
     const int index = list->currentIndex();
     if (index < 0 || !list->hasFocus() || list->view()->isVisible() || !QAccessible::isActive())
         return;
