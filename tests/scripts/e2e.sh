@@ -41,7 +41,7 @@ start() {
 # Cyrillic letters get keys of their own before the program starts.
 within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванОвен"
 start
-size="$(xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
+size="$(ask "the window's size" xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
 [ "$size" = "598x779" ] || fail "client area is $size, expected 598x779"
 shot "$artifacts/start.png"
 
