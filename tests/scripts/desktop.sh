@@ -29,12 +29,12 @@ check_window_entry() {
   local named class icons want size
   named="$(sed -n 's/^StartupWMClass=//p' "$1")"
   [ -n "$named" ] || fail "$1 names no StartupWMClass"
-  class="$(xprop -id "$wid" -notype WM_CLASS)"
+  class="$(ask "the window's class" xprop -id "$wid" -notype WM_CLASS)"
   echo "window: $class; entry: StartupWMClass=$named"
   [ "$(sed -n 's/^WM_CLASS = ".*", "\(.*\)"$/\1/p' <<<"$class")" = "$named" ] \
     || fail "the window's class is not the entry's StartupWMClass $named"
   # xprop draws each picture of the property under a line "Icon (W x H):".
-  icons="$(xprop -len 100000000 -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -n | xargs)"
+  icons="$(ask "the window's icon" xprop -len 100000000 -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -n | xargs)"
   want=""
   for size in "${ICON_SIZES[@]}"; do want+="${want:+ }${size}x${size}"; done
   echo "window icon: ${icons:-none}"

@@ -21,13 +21,20 @@ use_atspi
 artifacts="$build/e2e-artifacts"
 mkdir -p "$artifacts"
 work="$(mktemp -d)"
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
+pid=""; holder=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  [ -n "$holder" ] && kill -9 "$holder" 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; timeout 20 import -window root "$artifacts/failure.png" 2>/dev/null || true; exit 1; }
 # grown_to FILE BYTES: the file has grown to BYTES at least; what it holds
 # is compared after.
 grown_to() { [ "$(stat -c %s "$1")" -ge "$2" ]; }
+# written FILE BYTES: the same, or a box came up instead; which one is
+# checked after.
+written() { grown_to "$1" "$2" || ! no_box_window; }
 
 : > "$work/f1.txt"
 : > "$work/f2.txt"
@@ -41,7 +48,7 @@ start() {
 # Cyrillic letters get keys of their own before the program starts.
 within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванОвен"
 start
-size="$(xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
+size="$(ask "the window's size" xwininfo -id "$wid" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}')"
 [ "$size" = "598x779" ] || fail "client area is $size, expected 598x779"
 shot "$artifacts/start.png"
 
@@ -65,7 +72,6 @@ rec += bytes(3) + struct.pack("<iii", 1985, 3, 21)
 open(sys.argv[1], "wb").write(rec)
 PY
 cmp "$work/f2.txt" "$expected" || { od -c "$work/f2.txt"; fail "f2.txt after Create typed file"; }
-rm -f "$expected"
 shot "$artifacts/written.png"
 
 # Closing the window ends the program with exit code 0.
@@ -92,16 +98,53 @@ within "$HELPER_LIMIT" "the window over AT-SPI" "$py" "$here/atspi.py" window "�
   || fail "the window over AT-SPI"
 
 # The cursor the X server shows: the ordinary one over the window, the wait
-# cursor while a long action runs, the ordinary one again after it. Making
-# even a huge array takes no time to see, so the action is Create typed file
-# over a text file of a million persons (some tenths of a second).
+# cursor while an action runs, the ordinary one again after it. The action
+# is made to last by the test itself: another program (flock, here) holds
+# f2.txt locked, and Create typed file waits for it, up to the program's
+# bound of 5 s. The cursor is read once the program has taken the click,
+# at once, in the process that clicked; then the lock is let go, and the
+# action must go on to its end.
 pointat $BUTTON11
 arrow="$(cursor)"
-printf '%s' "$person" | "$py" -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read() * 1000000)' > "$work/f1.txt"
-within $((REACT_LIMIT + 60 + 10)) "the wait cursor during Create typed file" \
-  "$py" "$here/x11.py" busy $((wx + ${BUTTON11% *})) $((wy + ${BUTTON11#* })) \
-  || fail "no wait cursor during Create typed file"
-[ "$(stat -c %s "$work/f2.txt")" -eq 108000000 ] || fail "Create typed file did not convert the million persons"
+printf '%s%s%s' "$person" "$person" "$person" > "$work/f1.txt"
+: > "$work/f2.txt"
+# The holder locks f2.txt through an opening of its own, says so, and keeps
+# the lock until it is ended.
+(exec 8<"$work/f2.txt"; flock --exclusive --nonblock 8 && echo held && exec sleep infinity) \
+  >"$work/holder.out" 2>&1 &
+holder=$!
+locked() {
+  [ -s "$work/holder.out" ] && return 0
+  gone "$holder" && fail "flock could not lock f2.txt: $(cat "$work/holder.out")"
+  return 1
+}
+wait_until "$REACT_LIMIT" "flock to lock f2.txt" locked
+[ "$(cat "$work/holder.out")" = held ] || fail "flock said: $(cat "$work/holder.out")"
+during="$(within "$HELPER_LIMIT" "the cursor while Create typed file waits for the lock" \
+  "$py" "$here/x11.py" busy $((wx + ${BUTTON11% *})) $((wy + ${BUTTON11#* })) "$wid")" \
+  || fail "the cursor while Create typed file waits for the lock"
+end_process "$holder" "the lock's holder" || fail "the lock's holder did not end"
+holder=""
+echo "$during"
+# The wait cursor's picture depends on the cursor themes installed: it is
+# told by being another than the ordinary one.
+seen_during="$(sed -n 's/^during \([^ ]*\).*/\1/p' <<<"$during")"
+if [ -z "$seen_during" ] || [ "$seen_during" = "$arrow" ]; then
+  no_box_window || fail "Create typed file gave up before its cursor was read: a box is open"
+  fail "the cursor while Create typed file waits for the lock is the ordinary $arrow: $during"
+fi
+wait_until "$REACT_LIMIT" "Create typed file to convert f1.txt once the lock was let go, or a box" \
+  written "$work/f2.txt" $((3 * 108))
+if ! no_box_window; then
+  within "$HELPER_LIMIT" "the box over AT-SPI" "$py" "$here/atspi.py" box zodiac "I/O error 32." \
+    && fail "Create typed file gave up on the lock (I/O error 32.) though it was let go"
+  fail "a box is open after Create typed file, the lock let go"
+fi
+cat "$expected" "$expected" "$expected" | cmp - "$work/f2.txt" \
+  || { od -c "$work/f2.txt"; fail "f2.txt after Create typed file, the lock let go"; }
+arrow_back() { seen="the cursor is $(cursor)"; [ "$seen" = "the cursor is $arrow" ]; }
+wait_until "$REACT_LIMIT" "the ordinary cursor back after Create typed file" arrow_back
+rm -f "$expected"
 : > "$work/f1.txt"; : > "$work/f2.txt"
 
 # Boxes, while their actions have not ended (check_box).

@@ -37,7 +37,7 @@ work="$(mktemp -d)"
 pid=""; wm=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$wm" ] && end_process "$wm" openbox
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,7 +58,8 @@ top_label_above() {
 # The window manager, once it owns the screen (EWMH: the check window on the
 # root); skipped where it ends instead.
 wm_up() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  ask -q "the window manager's check window" xprop -root _NET_SUPPORTING_WM_CHECK \
+    | grep -q 'window id' && return 0
   if gone "$wm"; then echo "SKIPPED: openbox cannot start here"; cat "$work/openbox.log"; exit 77; fi
   return 1
 }
@@ -76,20 +77,22 @@ await_window
 # Settled once the frame is known and the client area stays the same from
 # one probe to the next: a pass of the program's event loop (settle), and
 # the tenth of a second between probes for the window manager to answer it.
-geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'; }
+geometry() { ask "the window's place" xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'; }
+extents() { ask "the window's frame" xprop -id "$wid" _NET_FRAME_EXTENTS; }
 before=""
 placed() {
-  local now
+  local now frame
   settle
   now="$(geometry)"
-  seen="the client area is at $now, frame extents: $(xprop -id "$wid" _NET_FRAME_EXTENTS)"
-  xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '=' && [ "$now" = "$before" ] && return 0
+  frame="$(extents)"
+  seen="the client area is at $now, frame extents: $frame"
+  grep -q '=' <<<"$frame" && [ "$now" = "$before" ] && return 0
   before="$now"
   return 1
 }
 wait_until "$REACT_LIMIT" "the window's frame and place to settle" placed
 read -r cx cy cw ch <<<"$(geometry)"
-read -r fl fr ft fb < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+read -r fl fr ft fb <<<"$(extents | sed 's/.*= //; s/,//g')"
 fx=$((cx - fl)); fy=$((cy - ft)); fw=$((cw + fl + fr)); fh=$((ch + ft + fb))
 echo "$screen at scale $scale: client ${cw}x${ch} at $cx,$cy; frame ${fw}x${fh} at $fx,$fy (extents $fl $fr $ft $fb)"
 [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ] \

@@ -29,7 +29,7 @@ tmp="$(mktemp -d)"
 pid=""; weston=""
 cleanup() {
   if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "$weston" ]; then kill "$weston" 2>/dev/null || true; wait "$weston" 2>/dev/null || true; fi
+  if [ -n "$weston" ]; then end_process "$weston" weston || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -103,7 +103,7 @@ if [ "${2:-}" = --window ]; then
   pid=""
   [ "$rc" -ne 0 ] || fail "the launcher ended well with no folder"
   [ "$(cat "$prefix/launcher.err")" = "$said" ] || fail "the launcher said: $(cat "$prefix/launcher.err")"
-  xdotool search --name '^Проект$' >/dev/null && fail "the program started with no folder"
+  ask "the window Проект" xdotool search --name '^Проект$' >/dev/null && fail "the program started with no folder"
   echo "no folder: a box said \"$said.\""
 fi
 echo "install ok"

@@ -40,7 +40,7 @@ in_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$dir/auth" \
     3>"$dir/display" >"$dir/log" 2>&1 &
   _xvfb=$! _xvfb_dir=$dir
-  trap 'kill "$_xvfb" 2>/dev/null; wait "$_xvfb" 2>/dev/null; rm -rf "$_xvfb_dir"' EXIT
+  trap 'end_process "$_xvfb" Xvfb || true; rm -rf "$_xvfb_dir"' EXIT
   # The number comes once it takes clients; none, if it ends first.
   read -r -t "$START_LIMIT" display <"$dir/display" || true
   if [ -z "$display" ]; then
@@ -53,8 +53,7 @@ in_xvfb() {
     xauth -q -f "$dir/auth" add ":$display" . "$cookie"
     DISPLAY=":$display" XAUTHORITY="$dir/auth" "$@" || rc=$?
   fi
-  kill "$_xvfb" 2>/dev/null || true
-  wait "$_xvfb" 2>/dev/null || true
+  end_process "$_xvfb" Xvfb || rc=1
   rm -rf "$dir"
   trap - EXIT
   return "$rc"
@@ -84,11 +83,11 @@ await_window() {
   # Mapped is not yet done with: the program lays out and draws the window
   # in its event loop after.
   settle
-  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  read -r wx wy <<<"$(ask "the window's place" xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')"
 }
 window_shown() {
   if [ -n "$1" ] && [ -n "$($1)" ]; then stopped=1; return 0; fi
-  wid="$(xdotool search --onlyvisible --name '^Проект$' 2>/dev/null | head -n1 || true)"
+  wid="$(ask -q "the window Проект" xdotool search --onlyvisible --name '^Проект$' | head -n1 || true)"
   [ -n "$wid" ] && return 0
   if [ -n "${pid:-}" ] && gone "$pid"; then
     local rc=0
@@ -109,7 +108,8 @@ settle() {
 # close_window: closes the window of the program started as pid, as a window
 # manager's close button does, and checks that the program ends with 0.
 close_window() {
-  "$py" "$SCRIPTS/x11.py" close "$wid"
+  within "$HELPER_LIMIT" "asking the window to close" "$py" "$SCRIPTS/x11.py" close "$wid" \
+    || fail "asking the window to close"
   wait_until "$REACT_LIMIT" "the program to end after its window was closed" gone "$pid"
   local rc=0
   wait "$pid" || rc=$?
@@ -119,6 +119,15 @@ close_window() {
 
 # xdo ARG...: xdotool.
 xdo() { within "$REACT_LIMIT" "xdotool $*" xdotool "$@"; }
+# ask [-q] WHAT COMMAND...: an X client that asks the server something and
+# ends (xwininfo, xprop, xdotool search), under the deadline of a reaction.
+# -q drops what it says on its standard error (a window that went away while
+# xdotool searched).
+ask() {
+  local quiet=()
+  if [ "$1" = -q ]; then quiet=(-q); shift; fi
+  within "${quiet[@]}" "$REACT_LIMIT" "asking for $1" "${@:2}"
+}
 # moveto X Y: moves the pointer to the screen point X, Y and waits for it to
 # be there. (xdotool's own --sync waits for it to leave where it was: when
 # it already was at X, Y, that spends 15 s of tries.)
@@ -128,7 +137,7 @@ moveto() {
 }
 pointer_at() {
   local X="" Y="" SCREEN WINDOW
-  eval "$(xdotool getmouselocation --shell)"
+  eval "$(ask "the pointer's place" xdotool getmouselocation --shell)"
   seen="the pointer is at $X,$Y"
   [ "$X" = "$1" ] && [ "$Y" = "$2" ]
 }
@@ -138,7 +147,7 @@ shot() { within "$REACT_LIMIT" "a screenshot to $1" import -window root "$1"; }
 cursor() { within "$HELPER_LIMIT" "reading the cursor" "$py" "$SCRIPTS/x11.py" cursor; }
 # box_window: the open box's X window, if one is on the screen. The boxes
 # are captioned with the application title.
-box_window() { xdotool search --onlyvisible --name '^zodiac$' 2>/dev/null | head -n1 || true; }
+box_window() { ask -q "a box's window" xdotool search --onlyvisible --name '^zodiac$' | head -n1 || true; }
 no_box_window() { [ -z "$(box_window)" ]; }
 
 # Client-area centres of the controls used.
@@ -173,18 +182,19 @@ enter_person() {
 # behind it while it is open, though its action has not ended. SCREENSHOT,
 # when given, is taken of the box on the screen.
 check_box() {
-  local bid bx by bw bh over owner sw sh fl=0 fr=0 ft=0 fb=0 dx dy
+  local bid bx by bw bh over owner extents sw sh fl=0 fr=0 ft=0 fb=0 dx dy
   within "$HELPER_LIMIT" "the box over AT-SPI" "$py" "$SCRIPTS/atspi.py" box zodiac "$1" \
     || fail "the box over AT-SPI"
   wait_until "$BOX_LIMIT" "the box's window on the screen" box_window_is bid
-  read -r bx by bw bh < <(xwininfo -id "$bid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}')
-  owner="$(xprop -id "$bid" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  read -r bx by bw bh <<<"$(ask "the box's place" xwininfo -id "$bid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}')"
+  owner="$(ask "the box's owner" xprop -id "$bid" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
   [ -n "$owner" ] && [ $((owner)) -eq "${wid:?}" ] \
     || fail "the box is transient for ${owner:-no window}, not for the window $(printf '0x%x' "$wid")"
-  if xprop -id "$bid" _NET_FRAME_EXTENTS | grep -q '='; then
-    read -r fl fr ft fb < <(xprop -id "$bid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  extents="$(ask "the box's frame" xprop -id "$bid" _NET_FRAME_EXTENTS)"
+  if grep -q '=' <<<"$extents"; then
+    read -r fl fr ft fb <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
   fi
-  read -r sw sh < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+  read -r sw sh <<<"$(ask "the screen's size" xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')"
   # Twice the frame's centre less the screen's: 0 when centred, give or take
   # the rounding of odd sizes.
   dx=$((2 * (bx - fl) + bw + fl + fr - sw)); dy=$((2 * (by - ft) + bh + ft + fb - sh))

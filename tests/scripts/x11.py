@@ -12,12 +12,14 @@
                         handled every event sent to it before: it answers two
                         pings (_NET_WM_PING) in turn, the second only once
                         the first one's pass of its event loop is over
-  x11.py busy X Y       clicks at the screen point X, Y and reads the cursor
-                        the X server shows until it has changed and come back;
-                        prints the cursor before, the one seen meanwhile and
-                        the one after, each with its name where it has one.
-                        Fails when it does not change within the deadline of
-                        a reaction, or does not come back within a minute.
+  x11.py busy X Y WINDOW
+                        clicks at the screen point X, Y, waits for the
+                        program that owns WINDOW to have handled the click
+                        (as sync does), and prints the cursor the X server
+                        showed before the click and the one it shows then,
+                        each with its name where it has one. One process
+                        from the click to the reading: the click's action
+                        may be bounded in time (a wait for a lock).
 
 Each wait has a deadline (waiting.py) and fails naming what it waited for.
 The cursor commands need python3-xlib (Debian's /usr/bin/python3).
@@ -25,7 +27,6 @@ The cursor commands need python3-xlib (Debian's /usr/bin/python3).
 import ctypes
 import select
 import sys
-import time
 
 from waiting import REACT, fail, wait_for
 
@@ -194,50 +195,34 @@ def show_cursor():
     print(cursor_image(xdisplay))
 
 
-def busy(x, y):
+def busy(x, y, window):
     from Xlib import X
     from Xlib.ext import xtest
     xdisplay = open_xlib()
     root = xdisplay.screen().root
     root.warp_pointer(x, y)
     xdisplay.sync()
-    before = cursor_image(xdisplay)
+    before = described(xdisplay, cursor_image(xdisplay))
     xtest.fake_input(xdisplay, X.ButtonPress, 1)
     xtest.fake_input(xdisplay, X.ButtonRelease, 1)
+    # Once the server has taken the click, the pings come after it.
     xdisplay.sync()
-    # Read as fast as the server answers, with no pause: the first reading
-    # that differs is the cursor shown while the click's work runs, which
-    # may be over in some tenths of a second.
-    seen, reads = None, 0
-    deadline = time.monotonic() + REACT
-    now = cursor_image(xdisplay)
-    while now == before:
-        if time.monotonic() >= deadline:
-            fail("waited %g s for the cursor to change after the click; it stayed %s"
-                 % (REACT, described(xdisplay, before)))
-        now = cursor_image(xdisplay)
-    seen = described(xdisplay, now)
-    # The work itself: a million persons, long on a busy machine.
-    deadline = time.monotonic() + 60
-    while now != before:
-        if time.monotonic() >= deadline:
-            fail("waited 60 s for the cursor to come back after the click's work; it is %s"
-                 % described(xdisplay, now))
-        now = cursor_image(xdisplay)
-        reads += 1
-    after = cursor_image(xdisplay)
-    print("before %s\nduring %s, %d readings\nafter %s" % (described(xdisplay, before), seen, reads,
-                                                      described(xdisplay, after)))
-    if after != before:
-        fail("the cursor did not stay back after the click's work: %s" % described(xdisplay, after))
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open display")
+    sync(display, window)
+    x11.XCloseDisplay(display)
+    # The program changes its cursor before it answers the second ping, on
+    # the same connection: the server has the change by now.
+    print("before %s\nduring %s" % (before, described(xdisplay, cursor_image(xdisplay))))
 
 
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "cursor":
         show_cursor()
         return
-    if len(sys.argv) > 3 and sys.argv[1] == "busy":
-        busy(int(sys.argv[2]), int(sys.argv[3]))
+    if len(sys.argv) > 4 and sys.argv[1] == "busy":
+        busy(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4], 0))
         return
     display = x11.XOpenDisplay(None)
     if not display:
