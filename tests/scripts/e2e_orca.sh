@@ -24,10 +24,9 @@ mkdir -p "$artifacts"
 work="$(mktemp -d)"
 pid="" wm="" orca=""
 cleanup() {
-  local p
-  for p in "$pid" "$orca" "$wm"; do
-    [ -n "$p" ] && { kill -9 "$p"; wait "$p" || true; } 2>/dev/null
-  done
+  [ -n "$pid" ] && { kill -9 "$pid"; wait "$pid" || true; } 2>/dev/null
+  [ -n "$orca" ] && end_process "$orca" orca
+  [ -n "$wm" ] && end_process "$wm" openbox
   [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca.log"
   rm -rf "$work"
 }
@@ -64,14 +63,7 @@ none_since() {
   ! said | sed -n "$(($1 + 1)),${from}p" | grep -q -F -x -e "$2" -e "$2."
 }
 
-wm_up() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-  if gone "$wm"; then echo "SKIPPED: openbox cannot start here"; cat "$work/openbox.log"; exit 77; fi
-  return 1
-}
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-wait_until "$START_LIMIT" "openbox to own the screen" wm_up
+start_openbox "$work/openbox.log"
 
 # Orca writes its log in blocks to a file, but line by line to a terminal:
 # script gives it one and copies it to the log as it comes.

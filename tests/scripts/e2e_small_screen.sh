@@ -55,17 +55,7 @@ top_label_above() {
   [ -n "$y" ] && [ "$y" -lt "$1" ]
 }
 
-# The window manager, once it owns the screen (EWMH: the check window on the
-# root); skipped where it ends instead.
-wm_up() {
-  ask -q "the window manager's check window" xprop -root _NET_SUPPORTING_WM_CHECK \
-    | grep -q 'window id' && return 0
-  if gone "$wm"; then echo "SKIPPED: openbox cannot start here"; cat "$work/openbox.log"; exit 77; fi
-  return 1
-}
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-wait_until "$START_LIMIT" "openbox to own the screen" wm_up
+start_openbox "$work/openbox.log"
 
 : > "$work/f1.txt"
 : > "$work/f2.txt"

@@ -117,6 +117,21 @@ close_window() {
   [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
 }
 
+# start_openbox LOG: starts the window manager openbox, its output to LOG,
+# and waits for it to own the screen (EWMH: the check window on the root);
+# sets wm. Exits 77 (skipped) where it ends instead.
+start_openbox() {
+  openbox --sm-disable >"$1" 2>&1 &
+  wm=$!
+  wait_until "$START_LIMIT" "openbox to own the screen" wm_up "$1"
+}
+wm_up() {
+  ask -q "the window manager's check window" xprop -root _NET_SUPPORTING_WM_CHECK \
+    | grep -q 'window id' && return 0
+  if gone "$wm"; then echo "SKIPPED: openbox cannot start here"; cat "$1"; exit 77; fi
+  return 1
+}
+
 # xdo ARG...: xdotool.
 xdo() { within "$REACT_LIMIT" "xdotool $*" xdotool "$@"; }
 # ask [-q] WHAT COMMAND...: an X client that asks the server something and
