@@ -8,14 +8,8 @@ build="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
-if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
-  skip_without_x xdotool xwininfo xprop import python3 dbus-run-session
-  # A session bus of its own, on which the accessibility bus starts when
-  # first asked for; both end with the test.
-  rc=0
-  ZODIAC_E2E_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
-  exit "$rc"
-fi
+[ -n "${ZODIAC_E2E_INNER:-}" ] || skip_without_x xdotool xwininfo xprop import python3 dbus-run-session
+own_session "$XVFB_SCREEN" "$0" "$@"
 
 use_atspi
 artifacts="$build/e2e-artifacts"

@@ -13,10 +13,8 @@ source "$here/window.sh"
 if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   skip_without_x xdotool xwininfo python3 dbus-run-session openbox script
   command -v orca >/dev/null || { echo "SKIPPED: orca is not installed"; exit 77; }
-  rc=0
-  ZODIAC_E2E_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
-  exit "$rc"
 fi
+own_session "$XVFB_SCREEN" "$0" "$@"
 
 use_atspi
 artifacts="$build/e2e-artifacts"

@@ -7,12 +7,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 fail() { echo "FAIL: $*"; exit 1; }
 source "$here/window.sh"
 
-if [ "${ZODIAC_SPOKEN_INNER:-}" != 1 ]; then
-  skip_without_x dbus-run-session dbus-send
-  rc=0
-  ZODIAC_SPOKEN_INNER=1 in_xvfb "$XVFB_SCREEN" dbus-run-session -- "$0" "$@" || rc=$?
-  exit "$rc"
-fi
+[ -n "${ZODIAC_E2E_INNER:-}" ] || skip_without_x dbus-run-session dbus-send
+own_session "$XVFB_SCREEN" "$0" "$@"
 
 test_window=$1
 shift

@@ -59,6 +59,17 @@ in_xvfb() {
   return "$rc"
 }
 
+# own_session SCREEN COMMAND...: the first time a script passes here, runs
+# COMMAND (the script again) on an Xvfb of its own with a session bus of its
+# own, on which the accessibility bus starts when first asked for, and exits
+# with its status; the second time, inside, returns.
+own_session() {
+  [ -z "${ZODIAC_E2E_INNER:-}" ] || return 0
+  local rc=0
+  ZODIAC_E2E_INNER=1 in_xvfb "$1" dbus-run-session -- "${@:2}" || rc=$?
+  exit "$rc"
+}
+
 # use_atspi: sets py to the Python that reads the window over AT-SPI and has
 # the program started next offer its window there.
 use_atspi() {
