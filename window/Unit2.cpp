@@ -102,7 +102,10 @@ void TForm2::guarded(const std::function<void()> &action) noexcept
     // the wait cursor, for an action on the state as it was then.
     if (!actionGate_->enter(sender()))
         return;
-    const auto leave = qScopeGuard([this] { actionGate_->leave(); });
+    const auto leave = qScopeGuard([this] {
+        actionGate_->leave();
+        honourQuitAskedDuringWait();
+    });
     try {
         // The wait cursor from the action's start to its end, its box
         // included (the box itself shows the arrow); popped however it ends.

@@ -9,9 +9,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
+#include <QInputMethodEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <functional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -126,6 +132,124 @@ TEST_F(LockWaitTest, TheWindowPaintsTakesNoInputAndGivesUpWithNothingWritten)
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_EQ(readFile("f1.txt"), text + text);
     EXPECT_EQ(readFile("f2.txt").size(), 2 * 108);
+}
+
+namespace {
+
+// An input method's commit of text, and a drag of text that enters the
+// field and is dropped there, as the window system hands them to it.
+void commitText(QLineEdit *field)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("Ж"));
+    QCoreApplication::sendEvent(field, &commit);
+}
+void dropText(QLineEdit *field)
+{
+    QMimeData text;
+    text.setText(QStringLiteral("Ж"));
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+}
+
+}  // namespace
+
+// Text that comes into a field by other ways than keys is input too: sent
+// during the wait it changes nothing, sent once the action is over it
+// lands as ever.
+TEST_F(LockWaitTest, TextFromAnInputMethodOrADropChangesNothingDuringTheWait)
+{
+    const struct {
+        const char *what;
+        QLineEdit *field;
+        void (*send)(QLineEdit *);
+    } cases[] = {
+        {"an input method's commit", form->edit1, commitText},
+        {"a drop", form->Edit2, dropText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = c.field->text();
+        HeldElsewhere other("f1.txt");
+        ASSERT_TRUE(other.locked());
+        boxes.forget();
+        bool ranInside = false;
+        const QObject thisCase;  // the timer goes with it, run or not
+        QTimer::singleShot(0, &thisCase, [&] {
+            ranInside = true;
+            c.send(c.field);
+        });
+        form->Button3->click();
+        ASSERT_TRUE(ranInside) << "no event handled during the wait";
+        EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+        EXPECT_EQ(c.field->text(), before);
+
+        other.letGo();
+        c.send(c.field);
+        EXPECT_NE(c.field->text(), before) << "the field takes no such text at all";
+    }
+}
+
+namespace {
+
+// Notes each Quit that reaches the application, the lock wait's filter
+// having let it by.
+class QuitsSeen : public QObject {
+public:
+    explicit QuitsSeen(std::function<void()> seen) : seen_(std::move(seen)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            seen_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+// How long the event loop may take to end once asked to.
+constexpr auto loopEnds = 20s;
+
+}  // namespace
+
+// A quit asked for during the wait (a logout ends the program so) does not
+// cut the action off: it is carried out once the action is over, and the
+// event loop, run here as the program runs it, ends then.
+TEST_F(LockWaitTest, AQuitDuringTheWaitEndsTheProgramOnceTheActionIsOver)
+{
+    HeldElsewhere other("f1.txt");
+    ASSERT_TRUE(other.locked());
+    QStringList happened;
+    const QObject thisTest;  // the timers and connections go with it
+    const QuitsSeen quits([&] { happened << "quit reached the application"; });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &thisTest, [&] { happened << "event loop over"; });
+    QTimer::singleShot(0, &thisTest, [&] {
+        QTimer::singleShot(0, &thisTest, [&] {
+            happened << "quit asked for";
+            QCoreApplication::quit();
+        });
+        form->Button3->click();
+        happened << "action over";
+    });
+    QTimer::singleShot(loopEnds, &thisTest, [&] {
+        happened << "deadline";
+        QCoreApplication::exit(1);
+    });
+    const int code = QCoreApplication::exec();
+
+    EXPECT_EQ(happened, (QStringList{"quit asked for", "action over", "quit reached the application",
+                                     "event loop over"}))
+        << (happened.contains("deadline") ? "the event loop still ran " + std::to_string(loopEnds.count())
+                                                + " s on and was ended by the test"
+                                          : std::string());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
 }
 
 // ------------------------------------------------- one action at a time
