@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -74,21 +75,18 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
     UpDown3->setAssociate(Edit5);
     UpDown2->setAssociate(Edit9);
 
+    // Every button to its named handler, here only and through the gate,
+    // which keeps a button's presses made while an action runs from
+    // starting anything later.
     actionGate_ = new ActionGate(this);
-    for (QAbstractButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button9,
-                                    Button10, Button11, Button12})
-        actionGate_->watch(button);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm2::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm2::Button12Click);
+    const std::pair<QAbstractButton *, void (TForm2::*)()> handlers[] = {
+        {Button1, &TForm2::Button1Click},   {Button2, &TForm2::Button2Click},   {Button3, &TForm2::Button3Click},
+        {Button4, &TForm2::Button4Click},   {Button5, &TForm2::Button5Click},   {Button6, &TForm2::Button6Click},
+        {Button7, &TForm2::Button7Click},   {Button9, &TForm2::Button9Click},   {Button10, &TForm2::Button10Click},
+        {Button11, &TForm2::Button11Click}, {Button12, &TForm2::Button12Click},
+    };
+    for (const auto &[button, handler] : handlers)
+        actionGate_->bind(button, [this, handler = handler] { (this->*handler)(); });
 
     edit1->setFocus();
     FormCreate();
@@ -100,9 +98,12 @@ void TForm2::guarded(const std::function<void()> &action) noexcept
 {
     // Dropped, not kept for later: the user asked while the window showed
     // the wait cursor, for an action on the state as it was then.
-    if (!actionGate_->enter(sender()))
+    if (!actionGate_->enter())
         return;
-    const auto leave = qScopeGuard([this] { actionGate_->leave(); });
+    const auto leave = qScopeGuard([this] {
+        actionGate_->leave();
+        honourQuitAskedDuringWait();
+    });
     try {
         // The wait cursor from the action's start to its end, its box
         // included (the box itself shows the arrow); popped however it ends.

@@ -55,7 +55,8 @@ public slots:
 private:
     // Runs one action, unless another runs (actionGate_); an error that
     // leaves it is shown in the error box and goes no further, so nothing
-    // escapes into the event loop.
+    // escapes into the event loop. A quit asked for during its lock wait is
+    // asked for again once it is over.
     void guarded(const std::function<void()> &action) noexcept;
     // False, after telling the user, while no array exists.
     bool haveBaza();

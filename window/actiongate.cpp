@@ -1,21 +1,29 @@
 #include "window/actiongate.h"
 
 #include <QAbstractButton>
+#include <memory>
 
-void ActionGate::watch(QAbstractButton *button)
+void ActionGate::bind(QAbstractButton *button, std::function<void()> action)
 {
-    connect(button, &QAbstractButton::pressed, this, [this, button] {
+    // Clicks still owed to presses made while an action ran; this button's
+    // alone.
+    const auto owed = std::make_shared<int>(0);
+    connect(button, &QAbstractButton::pressed, this, [this, owed] {
         if (running_)
-            pressedWhileRunning_.insert(button);
-        else
-            pressedWhileRunning_.remove(button);
+            ++*owed;
+    });
+    connect(button, &QAbstractButton::clicked, this, [owed, action = std::move(action)] {
+        if (*owed > 0) {
+            --*owed;
+            return;
+        }
+        action();
     });
 }
 
-bool ActionGate::enter(const QObject *from)
+bool ActionGate::enter() noexcept
 {
-    const bool late = from && pressedWhileRunning_.remove(from);
-    if (running_ || late)
+    if (running_)
         return false;
     running_ = true;
     return true;

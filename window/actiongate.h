@@ -7,7 +7,7 @@
 // action runs is dropped.
 
 #include <QObject>
-#include <QSet>
+#include <functional>
 
 class QAbstractButton;
 
@@ -15,20 +15,21 @@ class ActionGate : public QObject {
 public:
     using QObject::QObject;
 
-    // Watches the button's presses. A press is when a click is asked for:
-    // a screen reader's press (animateClick) lets its click out 100 ms
-    // later, when the action that ran meanwhile may be over, and that late
-    // click is dropped too.
-    void watch(QAbstractButton *button);
+    // The one way a button is wired to its action: a click on the button
+    // runs action, which starts only through enter(). Each press of the
+    // button made while an action runs drops one later click of it, the one
+    // that press lets out, whenever it comes: a screen reader's press
+    // (animateClick) lets its click out 100 ms later, when the action that
+    // ran meanwhile may be over, and a click asked for by code (click())
+    // presses first too. Counted per button: two presses during one action
+    // drop two clicks.
+    void bind(QAbstractButton *button, std::function<void()> action);
 
-    // Whether an action asked for by from (the button clicked; nullptr for
-    // a direct call) starts now. False, and nothing starts, while another
-    // runs or when from was pressed while one ran; true closes the gate
-    // until leave().
-    bool enter(const QObject *from);
+    // Whether an action starts now. False, and nothing starts, while another
+    // runs; true closes the gate until leave().
+    bool enter() noexcept;
     void leave() noexcept { running_ = false; }
 
 private:
     bool running_ = false;
-    QSet<const QObject *> pressedWhileRunning_;
 };

@@ -8,13 +8,16 @@
 
 namespace {
 
+// A Quit arrived during a lock wait and waits for the action's end.
+bool quitAskedDuringWait = false;
+
 // Drops what the user does to the window while the wait lasts: typing into
 // a field there would be lost to the action's end, and a click goes to an
 // action that cannot start. Qt's own classification of input (every
 // QInputEvent: mouse, keys, wheel, touch, tablet, gestures, context menus)
-// decides, not a list kept here. Events are dropped rather than held back
-// with ExcludeUserInputEvents, which would hand them to the window once the
-// action is over.
+// decides, and the input Qt delivers otherwise is named below. Events are
+// dropped rather than held back with ExcludeUserInputEvents, which would
+// hand them to the window once the action is over.
 class SwallowInput : public QObject {
 public:
     SwallowInput() : level_(QThread::currentThread()->loopLevel()) { qApp->installEventFilter(this); }
@@ -32,12 +35,27 @@ protected:
         if (event->isInputEvent())
             return true;
         switch (event->type()) {
+        case QEvent::InputMethod:  // text an input method commits
+        case QEvent::DragEnter:    // a drag over the window, refused,
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:         // and so its drop
+        case QEvent::Shortcut:     // a shortcut's press of a control
+        case QEvent::ShortcutOverride:
+            // An input method's queries (InputMethodQuery) are not input:
+            // they are answered as ever.
+            event->ignore();
+            return true;
         case QEvent::Close:
             // Refused, not lost in between: the window stays, and the user
             // closes it once the action is over.
             event->ignore();
             return true;
         case QEvent::Quit:
+            // Refused for now, as a close is, but not lost: carried out once
+            // the action is over, the window no longer closed under it.
+            quitAskedDuringWait = true;
+            event->ignore();
             return true;
         default:
             return QObject::eventFilter(watched, event);
@@ -61,3 +79,17 @@ void whileWaiting()
 }  // namespace
 
 void installLockWait() { rtl::setLockWaitHook(whileWaiting); }
+
+void honourQuitAskedDuringWait() noexcept
+{
+    if (!quitAskedDuringWait || !QCoreApplication::instance())
+        return;
+    try {
+        // Posted: carried out by the event loop, as the quit itself would
+        // have been, with the action wholly over.
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        quitAskedDuringWait = false;
+    } catch (...) {
+        // Kept for the next action's end.
+    }
+}

@@ -6,3 +6,9 @@
 
 // Makes the file layer keep the window alive between its tries for a lock.
 void installLockWait();
+
+// A quit asked for during a lock wait (a logout, the application told to
+// quit) is held back there, not lost: called where every action ends, this
+// asks for it again, for the event loop to carry out. Nothing when none was
+// asked for.
+void honourQuitAskedDuringWait() noexcept;

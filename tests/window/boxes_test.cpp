@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,8 +32,13 @@ struct Seen {
     int ownerClicks = -1;  // clicks the owner's button took while the box was open
 };
 
+// How long a box may take to open and be read before the test closes it.
+constexpr std::chrono::seconds boxDeadline{20};
+
 // Shows a box through show and reads it while it is open, then closes it
-// with its button.
+// with its button. Bounded: the deadline, armed before the box is looked
+// for, closes whatever box is open, and the test fails naming the step it
+// was at.
 Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nullptr)
 {
     Seen seen;
@@ -39,12 +46,30 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
     QMetaObject::Connection counting;
     if (ownerButton)
         counting = QObject::connect(ownerButton, &QPushButton::clicked, [&clicks] { ++clicks; });
-    QTimer::singleShot(0, [&] {
+    std::string step = "open the box";
+    bool closedByDeadline = false;
+    const QObject thisBox;  // the timers go with it, run or not
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &thisBox, [&] {
+        closedByDeadline = true;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                box->hide();
+                box->done(QMessageBox::Cancel);
+            }
+        }
+    });
+    deadline.start(boxDeadline);
+    QTimer::singleShot(0, &thisBox, [&] {
+        step = "find the box";
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        step = "the box on the screen";
         if (!QTest::qWaitForWindowExposed(box))
             return;
+        step = "read the box";
         seen.opened = true;
         seen.parent = box->parentWidget();
         seen.transientParent = box->windowHandle()->transientParent();
@@ -59,14 +84,19 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
         if (ownerButton) {
             // Through the window, as the platform delivers a click: a click
             // sent to the widget itself would pass any box by.
+            step = "click the window under the box";
             QTest::mouseClick(ownerButton->window()->windowHandle(), Qt::LeftButton, {},
                               ownerButton->geometry().center());
             seen.ownerClicks = clicks;
         }
+        step = "answer the box";
         box->button(QMessageBox::Ok)->click();
     });
     show();
+    deadline.stop();
     QObject::disconnect(counting);
+    EXPECT_FALSE(closedByDeadline) << "the box was still open after " << boxDeadline.count()
+                                   << " s and was closed by the test; the step: " << step;
     return seen;
 }
 

@@ -1,9 +1,11 @@
 // The wait cursor while an action runs, the arrow over its boxes, and the
 // cursor as it was once the action has ended, however it ended.
 
+#include "rtl/syscalls.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <functional>
 
 using BusyCursorTest = WindowTest;
@@ -43,25 +45,94 @@ TEST_F(BusyCursorTest, EveryActionEndsWithTheCursorAsItWasAndItsBoxesShowTheArro
         for (const int shape : boxes.cursors)
             EXPECT_EQ(shape, int(Qt::ArrowCursor)) << c.what;
     }
+    // Every button the window has, whatever it does from here.
+    const QList<QAbstractButton *> buttons = formButtons();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QAbstractButton *button : buttons) {
+        boxes.forget();
+        press(button);
+        EXPECT_EQ(overrideShape(), noOverride) << nameOf(button);
+        for (const int shape : boxes.cursors)
+            EXPECT_EQ(shape, int(Qt::ArrowCursor)) << nameOf(button);
+    }
 }
 
-TEST_F(BusyCursorTest, WorkInsideAnActionRunsUnderTheWaitCursor)
-{
-    // What the actions change tells when they change it: a field's text,
-    // a grid cell.
-    QList<int> seen;
-    QObject::connect(form->edit1, &QLineEdit::textChanged, form.get(), [&] { seen << overrideShape(); });
-    QObject::connect(form->StringGrid1->model(), &QAbstractItemModel::dataChanged, form.get(),
-            [&] { seen << overrideShape(); });
-    apply("2");
-    add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
-    seen.clear();
+namespace {
 
-    press(form->Button4);  // Output writes the grid
-    press(form->Button7);  // Clear inputs empties edit1
-    press(form->Button9);  // Clear table empties the grid
-    ASSERT_FALSE(seen.isEmpty());
-    for (const int shape : seen)
-        EXPECT_EQ(shape, int(Qt::WaitCursor));
-    EXPECT_EQ(overrideShape(), noOverride);
+// The cursor at each system call the file layer makes.
+class CursorAtCalls : public rtl::sys::Faults {
+public:
+    explicit CursorAtCalls(QList<int> &seen) : seen_(seen) { rtl::sys::setFaults(this); }
+    ~CursorAtCalls() override { rtl::sys::setFaults(nullptr); }
+    CursorAtCalls(const CursorAtCalls &) = delete;
+    CursorAtCalls &operator=(const CursorAtCalls &) = delete;
+    int before(rtl::sys::Call, std::size_t &) override
+    {
+        seen_ << overrideShape();
+        return 0;
+    }
+
+private:
+    QList<int> &seen_;
+};
+
+}  // namespace
+
+// What an action does that shows from outside (a field's text, a grid cell,
+// a system call on a person file, a box over it) happens under the wait
+// cursor, for every button the window has: a button wired past the action
+// gate does its work under the arrow. Each button's work shows in one of
+// the two states at least; a button whose work shows in neither needs a
+// state here where it does.
+TEST_F(BusyCursorTest, WorkInsideEveryActionRunsUnderTheWaitCursor)
+{
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+    } states[] = {
+        {"as the window starts", [] {}},
+        {"with a full table of three, two shown, and a fourth in the inputs",
+         [&] {
+             apply("3");
+             add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+             add({"Петрова", "Анна", "Дева", "1990", "9", "1"});
+             press(form->Button4);
+             add({"Сидоров", "Пётр", "Рыбы", "2001", "3", "31"});
+             enter({"Кузнецова", "Мария", "Лев", "1970", "8", "1"});
+             type(form->Edit7, "3");
+         }},
+    };
+    const int buttonCount = int(formButtons().size());
+    ASSERT_GT(buttonCount, 0);
+    for (int i = 0; i < buttonCount; ++i) {
+        int shown = 0;
+        std::string name;
+        for (const auto &state : states) {
+            reopen();
+            state.prepare();
+            QAbstractButton *button = formButtons().value(i);
+            ASSERT_NE(button, nullptr);
+            name = nameOf(button);
+            SCOPED_TRACE(name + ", " + state.what);
+            boxes.forget();
+
+            QList<int> seen;
+            const auto note = [&] { seen << overrideShape(); };
+            for (QLineEdit *field : form->findChildren<QLineEdit *>())
+                QObject::connect(field, &QLineEdit::textChanged, form.get(), note);
+            for (QComboBox *list : form->findChildren<QComboBox *>())
+                QObject::connect(list, &QComboBox::currentTextChanged, form.get(), note);
+            QObject::connect(form->StringGrid1->model(), &QAbstractItemModel::dataChanged, form.get(), note);
+            {
+                const CursorAtCalls calls(seen);
+                press(button);
+            }
+            seen << boxes.cursorsUnder;
+            for (const int shape : seen)
+                EXPECT_EQ(shape, int(Qt::WaitCursor));
+            EXPECT_EQ(overrideShape(), noOverride);
+            shown += int(seen.size());
+        }
+        EXPECT_GT(shown, 0) << name << ": nothing of its action showed in any state";
+    }
 }

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -72,6 +73,61 @@ TEST_F(FormTest, EveryControlHasItsParentPlaceAndSize)
         EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.name;
         EXPECT_TRUE(w->isVisibleTo(form.get()) && w->isEnabled()) << c.name;
     }
+}
+
+namespace {
+
+// Where a control shows in its parent: its rectangle, except for a frame
+// with no border and no background of its own (Panel2), which shows only
+// the controls it holds.
+QRegion shownArea(const QWidget *control)
+{
+    const auto *frame = qobject_cast<const QFrame *>(control);
+    if (!frame || frame->metaObject() != &QFrame::staticMetaObject || frame->frameShape() != QFrame::NoFrame
+        || frame->autoFillBackground())
+        return control->geometry();
+    QRegion area;
+    for (const QWidget *inside : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (inside->isVisibleTo(frame))
+            area += shownArea(inside).translated(frame->pos());
+    }
+    return area;
+}
+
+}  // namespace
+
+// No control of the form lies over another beside it: each can be seen,
+// pointed at and found by a screen reader's look at its place. Only
+// siblings count: a group box holds its controls, and a spin arrow touches
+// its field without covering it. The controls are the widgets the form
+// names; a control's own parts (a grid's scroll bars, the arrows of a spin
+// control) and the window's scroll bars over a form too large for the
+// screen are not.
+TEST_F(FormTest, NoControlLiesOverAnother)
+{
+    QList<const QWidget *> parents{form.get()};
+    for (const QWidget *w : form->findChildren<QWidget *>())
+        parents << w;
+    int pairs = 0;
+    for (const QWidget *parent : parents) {
+        QList<const QWidget *> controls;
+        for (const QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+                && w->isVisibleTo(form.get()))
+                controls << w;
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                ++pairs;
+                const QRegion both = shownArea(controls[i]).intersected(shownArea(controls[j]));
+                EXPECT_TRUE(both.isEmpty())
+                    << nameOf(controls[i]) << " and " << nameOf(controls[j]) << " in " << nameOf(parent)
+                    << " share " << both.boundingRect().width() << " x " << both.boundingRect().height()
+                    << " at " << both.boundingRect().x() << "," << both.boundingRect().y();
+            }
+        }
+    }
+    EXPECT_GT(pairs, 0) << "no controls found side by side";
 }
 
 TEST_F(FormTest, FrameCaptionsAndTexts)

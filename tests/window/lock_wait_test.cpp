@@ -9,9 +9,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
+#include <QInputMethodEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <functional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -128,6 +134,124 @@ TEST_F(LockWaitTest, TheWindowPaintsTakesNoInputAndGivesUpWithNothingWritten)
     EXPECT_EQ(readFile("f2.txt").size(), 2 * 108);
 }
 
+namespace {
+
+// An input method's commit of text, and a drag of text that enters the
+// field and is dropped there, as the window system hands them to it.
+void commitText(QLineEdit *field)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("Ж"));
+    QCoreApplication::sendEvent(field, &commit);
+}
+void dropText(QLineEdit *field)
+{
+    QMimeData text;
+    text.setText(QStringLiteral("Ж"));
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+}
+
+}  // namespace
+
+// Text that comes into a field by other ways than keys is input too: sent
+// during the wait it changes nothing, sent once the action is over it
+// lands as ever.
+TEST_F(LockWaitTest, TextFromAnInputMethodOrADropChangesNothingDuringTheWait)
+{
+    const struct {
+        const char *what;
+        QLineEdit *field;
+        void (*send)(QLineEdit *);
+    } cases[] = {
+        {"an input method's commit", form->edit1, commitText},
+        {"a drop", form->Edit2, dropText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = c.field->text();
+        HeldElsewhere other("f1.txt");
+        ASSERT_TRUE(other.locked());
+        boxes.forget();
+        bool ranInside = false;
+        const QObject thisCase;  // the timer goes with it, run or not
+        QTimer::singleShot(0, &thisCase, [&] {
+            ranInside = true;
+            c.send(c.field);
+        });
+        form->Button3->click();
+        ASSERT_TRUE(ranInside) << "no event handled during the wait";
+        EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+        EXPECT_EQ(c.field->text(), before);
+
+        other.letGo();
+        c.send(c.field);
+        EXPECT_NE(c.field->text(), before) << "the field takes no such text at all";
+    }
+}
+
+namespace {
+
+// Notes each Quit that reaches the application, the lock wait's filter
+// having let it by.
+class QuitsSeen : public QObject {
+public:
+    explicit QuitsSeen(std::function<void()> seen) : seen_(std::move(seen)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            seen_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+// How long the event loop may take to end once asked to.
+constexpr auto loopEnds = 20s;
+
+}  // namespace
+
+// A quit asked for during the wait (a logout ends the program so) does not
+// cut the action off: it is carried out once the action is over, and the
+// event loop, run here as the program runs it, ends then.
+TEST_F(LockWaitTest, AQuitDuringTheWaitEndsTheProgramOnceTheActionIsOver)
+{
+    HeldElsewhere other("f1.txt");
+    ASSERT_TRUE(other.locked());
+    QStringList happened;
+    const QObject thisTest;  // the timers and connections go with it
+    const QuitsSeen quits([&] { happened << "quit reached the application"; });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &thisTest, [&] { happened << "event loop over"; });
+    QTimer::singleShot(0, &thisTest, [&] {
+        QTimer::singleShot(0, &thisTest, [&] {
+            happened << "quit asked for";
+            QCoreApplication::quit();
+        });
+        form->Button3->click();
+        happened << "action over";
+    });
+    QTimer::singleShot(loopEnds, &thisTest, [&] {
+        happened << "deadline";
+        QCoreApplication::exit(1);
+    });
+    const int code = QCoreApplication::exec();
+
+    EXPECT_EQ(happened, (QStringList{"quit asked for", "action over", "quit reached the application",
+                                     "event loop over"}))
+        << (happened.contains("deadline") ? "the event loop still ran " + std::to_string(loopEnds.count())
+                                                + " s on and was ended by the test"
+                                          : std::string());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+}
+
 // ------------------------------------------------- one action at a time
 
 namespace {
@@ -167,40 +291,34 @@ protected:
         WindowTest::TearDown();
         rtl::setLockWaitLimit(previousLimit);
     }
-    // The sample files: thirteen persons, and their records.
+    // The sample persons, and their records less the last: Create typed
+    // file changes f2.txt.
     void prepareFiles() override
     {
         writeFile("f1.txt", sample("f1.txt"));
-        writeFile("f2.txt", sample("f2.txt"));
+        writeFile("f2.txt", sample("f2.txt").chopped(108));
     }
     static QByteArray sample(const char *name)
     {
         QFile f(QStringLiteral(ZODIAC_SAMPLES_DIR "/") + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The window started afresh on the sample files, with a table of two
-    // persons shown and a third in the inputs: any action run would change
-    // something the test looks at.
+    // The window started afresh on those files, with a full table of three,
+    // the first two shown, and a fourth person in the inputs: any action
+    // run would change something the test looks at.
     void restart()
     {
         form.reset();
-        boxes.forget();
         prepareFiles();
-        form = std::make_unique<TForm2>(&boxes);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        reopen();
         apply("3");
         add({"Петров", "Пётр", "Рыбы", "1990", "2", "20"});
         add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
         press(form->Button4);
-        enter({"Сидоров", "Сидор", "Лев", "1970", "8", "1"});
+        add({"Сидоров", "Сидор", "Лев", "1970", "8", "1"});
+        enter({"Кузнецова", "Мария", "Дева", "1995", "9", "5"});
         type(form->Edit7, "3");
         ASSERT_TRUE(boxes.errors.isEmpty() && boxes.messages.isEmpty());
-    }
-    QList<QAbstractButton *> buttons() const
-    {
-        return {form->Button1, form->Button2, form->Button3, form->Button4,  form->Button5, form->Button6,
-                form->Button7, form->Button9, form->Button10, form->Button11, form->Button12};
     }
     // All that an action can change: both files, the inputs, the table, the
     // grid and the boxes shown.
@@ -226,10 +344,11 @@ protected:
     std::chrono::milliseconds previousLimit{};
 };
 
-// Inside the lock wait of each file action, every button is pressed every
-// way; none of it runs, neither in the wait nor once the action is over,
-// and the action leaves the files and the window as it does alone. A
-// second conversion run inside the first emptied f2.txt and told nobody.
+// Inside the lock wait of each file action, every button of the window is
+// pressed every way; none of it runs, neither in the wait nor once the
+// action is over, and the action leaves the files and the window as it
+// does alone. A second conversion run inside the first emptied f2.txt and
+// told nobody.
 TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
 {
     const struct {
@@ -250,27 +369,65 @@ TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
         ASSERT_EQ(boxes.errors, QStringList()) << "the action fails even alone";
 
         restart();
-        int clicks = 0;
-        for (QAbstractButton *button : buttons())
-            QObject::connect(button, &QAbstractButton::clicked, form.get(), [&] { ++clicks; });
-        const int inWait = 2 * int(buttons().size());  // the press's click and the queued one
+        const QList<QAbstractButton *> buttons = formButtons();
+        ASSERT_FALSE(buttons.isEmpty());
+        // The clicks each button may have had by now, raised as the test
+        // asks for more, and those it had: a click beyond them went through
+        // the wait (a key, a mouse click) and fails at once, where it came.
+        // None comes as a button is pressed: a screen reader's press lets
+        // its click out later, the queued click comes from the event loop,
+        // the key never. Counted from inside the wait: the click that
+        // started the action is not among them.
+        QHash<const QAbstractButton *, int> allowed, clicks;
+        const char *stage = "as it was pressed";
+        const auto count = [&] {
+            for (QAbstractButton *button : buttons) {
+                QObject::connect(button, &QAbstractButton::clicked, form.get(), [&, button] {
+                    EXPECT_LE(++clicks[button], allowed.value(button))
+                        << nameOf(button) << ": a click more than asked for, " << stage;
+                });
+            }
+        };
+        const auto missing = [&] {
+            std::string names;
+            for (const QAbstractButton *button : buttons) {
+                if (clicks.value(button) < allowed.value(button))
+                    names += ' ' + nameOf(button);
+            }
+            return names;
+        };
         HeldElsewhere other(c.held);
         ASSERT_TRUE(other.locked());
         // Driven by the wait's own passes through the event loop: the
         // presses in the first, the lock let go once every click asked for
-        // has come, with presses whose clicks come only after the action.
+        // has come, with presses whose clicks come only after the action:
+        // nothing is handled between them and the action's end.
         bool pressed = false, letGo = false;
         QTimer pass;
         pass.setInterval(0);
         QObject::connect(&pass, &QTimer::timeout, [&] {
             if (!pressed) {
                 pressed = true;
-                for (QAbstractButton *button : buttons())
+                count();
+                for (QAbstractButton *button : buttons)
                     pressEveryWay(button);
-            } else if (!letGo && clicks == inWait) {
+                stage = "in the wait";
+                for (QAbstractButton *button : buttons)
+                    allowed[button] += 2;  // the screen reader's and the queued one
+            } else if (!letGo && missing().empty()) {
                 letGo = true;
-                for (QAbstractButton *button : buttons())
+                // A screen reader's press whose click comes only after the
+                // action, and then a click in the wait, as a queued one is
+                // delivered: each of the two presses drops its own click.
+                stage = "as the lock was let go";
+                for (QAbstractButton *button : buttons) {
                     pressAsScreenReader(button);
+                    ++allowed[button];
+                    button->click();
+                }
+                stage = "after the wait";
+                for (QAbstractButton *button : buttons)
+                    ++allowed[button];
                 other.letGo();
             }
         });
@@ -278,13 +435,9 @@ TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
         (form.get()->*c.button)->click();
         pass.stop();
         ASSERT_TRUE(pressed) << "the action did not wait for the lock";
-        EXPECT_TRUE(letGo) << "the wait gave up before the clicks asked for in it came: " << clicks << " of "
-                           << inWait;
-        // The action's own click is counted once it is over.
-        const int all = 1 + inWait + int(buttons().size());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == all; }, 10000))
-            << "the presses made as the lock was let go clicked " << clicks - inWait - 1 << " of " << buttons().size()
-            << " buttons";
+        EXPECT_TRUE(letGo) << "the wait gave up before the clicks asked for in it came; none yet from:" << missing();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return missing().empty(); }, 10000))
+            << "the presses made as the lock was let go did not click within 10 s:" << missing();
         const Outcome now = outcome();
         EXPECT_TRUE(now.f1 == alone.f1) << "f1.txt: " << now.f1.size() << " bytes, alone " << alone.f1.size();
         EXPECT_TRUE(now.f2 == alone.f2) << "f2.txt: " << now.f2.size() << " bytes, alone " << alone.f2.size();
@@ -292,50 +445,90 @@ TEST_F(OneActionTest, NothingAskedForDuringTheLockWaitRuns)
     }
 }
 
+namespace {
+
+// How long a box may wait for its answer before the test closes it.
+constexpr auto boxAnswered = 20s;
+
+// Ends every box still open, however it was left: hidden first, since a
+// filter that refuses its close would keep it open.
+void closeEveryBox()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible()) {
+            dialog->hide();
+            dialog->done(QDialog::Rejected);
+        }
+    }
+}
+
+// A click where the control is, through the window, as a screen reader
+// that routes the pointer there clicks: the place is the one its
+// accessibility interface gives.
+void clickAsScreenReader(QAbstractButton *button)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible);
+    QWindow *window = button->window()->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(accessible->rect().center()));
+}
+
+}  // namespace
+
 // A box that opens during a lock wait is answered as any box is: by a key,
-// by a screen reader's press and by closing it. Bounded: a box left open
-// is closed by the test, which then fails.
+// by a screen reader's press or click, and by closing it. Each way is
+// input the wait itself drops, taken there in the box's own loop. Bounded:
+// a box left open, however far the test got, is closed by the test, which
+// then fails naming the step.
 TEST_F(OneActionTest, ABoxOpenedDuringTheWaitCanBeAnswered)
 {
     BoxDialogs real(form.get());
-    const QStringList ways{"key", "screen reader", "close"};
-    for (const QString &way : ways) {
-        SCOPED_TRACE(way.toStdString());
+    const struct {
+        const char *way;
+        void (*answer)(QMessageBox *box);
+    } ways[] = {
+        {"a key", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"a screen reader's press", [](QMessageBox *box) { pressAsScreenReader(box->button(QMessageBox::Ok)); }},
+        {"a screen reader's click", [](QMessageBox *box) { clickAsScreenReader(box->button(QMessageBox::Ok)); }},
+        {"closing it", [](QMessageBox *box) { box->close(); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
         HeldElsewhere other("f1.txt");
         ASSERT_TRUE(other.locked());
-        bool shown = false, answered = false, forced = false;
+        std::string step = "open a box in the wait";
+        bool forced = false, answered = false;
         const QObject thisWay;  // the timers go with it, run or not
         QTimer::singleShot(0, &thisWay, [&] {
-            // In the wait: a box, answered from within its own loop.
+            // In the wait. The deadline is armed first: whichever step
+            // fails, the box is closed and the test goes on.
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, [&] {
+                forced = true;
+                closeEveryBox();
+            });
+            deadline.start(boxAnswered);
+            // From within the box's own loop.
             QTimer::singleShot(0, &thisWay, [&] {
-                QWidget *box = QApplication::activeModalWidget();
-                shown = box != nullptr;
+                step = "find the box";
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box)
                     return;
-                auto *ok = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)
-                                                            : nullptr;
-                if (way == "key") {
-                    QTest::keyClick(box, Qt::Key_Return);
-                } else if (way == "screen reader" && ok) {
-                    pressAsScreenReader(ok);
-                } else {
-                    box->close();
-                }
-                // Not answered in time: closed here, and the test fails.
-                QTimer::singleShot(10000, box, [&, box] {
-                    forced = true;
-                    box->hide();
-                    if (auto *dialog = qobject_cast<QDialog *>(box))
-                        dialog->done(0);
-                });
+                step = "the box on the screen";
+                if (!QTest::qWaitForWindowExposed(box))
+                    return;
+                step = std::string("answer it by ") + w.way;
+                w.answer(box);
             });
             real.message(QStringLiteral("Проверка"));
             answered = !forced;
             other.letGo();
         });
         press(form->Button3);
-        EXPECT_TRUE(shown) << "no box opened in the wait";
-        EXPECT_TRUE(answered) << "the box was not answered; closed after 10 s";
+        EXPECT_TRUE(answered) << "the box was not answered within " << boxAnswered.count()
+                              << " s and was closed by the test; the step: " << step;
         EXPECT_TRUE(boxes.errors.isEmpty());
     }
 }

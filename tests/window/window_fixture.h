@@ -11,11 +11,14 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QList>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -30,27 +33,50 @@ inline int overrideShape()
     return cursor ? int(cursor->shape()) : noOverride;
 }
 
+// The override cursor under the one on top, or noOverride: Qt shows only
+// the top of its stack, so the top is taken off for the look and put back.
+inline int shapeUnderTop()
+{
+    const QCursor *top = QGuiApplication::overrideCursor();
+    if (!top)
+        return noOverride;
+    const QCursor kept = *top;
+    QGuiApplication::restoreOverrideCursor();
+    const int under = overrideShape();
+    QGuiApplication::setOverrideCursor(kept);
+    return under;
+}
+
 class RecordingDialogs : public Dialogs {
 public:
     void message(const QString &text) override
     {
         messages << text;
-        cursors << overrideShape();
+        note();
     }
     void error(const QString &text) override
     {
         errors << text;
-        cursors << overrideShape();
+        note();
     }
     void forget()
     {
         messages.clear();
         errors.clear();
         cursors.clear();
+        cursorsUnder.clear();
     }
     QStringList messages;
     QStringList errors;
-    QList<int> cursors;  // one for each box, in the order they opened
+    QList<int> cursors;       // one for each box, in the order they opened
+    QList<int> cursorsUnder;  // the cursor the box's own lies over, for each box
+
+private:
+    void note()
+    {
+        cursors << overrideShape();
+        cursorsUnder << shapeUnderTop();
+    }
 };
 
 struct Person {
@@ -123,6 +149,30 @@ protected:
     }
 
     static void press(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Every push button of the window, found in it rather than listed here:
+    // a button added to the form is among them. Not the spin arrows (tool
+    // buttons), nor the buttons of a box it shows.
+    QList<QAbstractButton *> formButtons() const
+    {
+        QList<QAbstractButton *> found;
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
+            if (qobject_cast<QPushButton *>(button) && button->window() == form.get())
+                found << button;
+        }
+        return found;
+    }
+    static std::string nameOf(const QObject *object) { return object->objectName().toStdString(); }
+
+    // The window closed and started again on the files as they are.
+    void reopen()
+    {
+        form.reset();
+        boxes.forget();
+        form = std::make_unique<TForm2>(&boxes);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
 
     void apply(const QString &size)
     {
