@@ -92,15 +92,7 @@ TEST_F(BusyCursorTest, WorkInsideEveryActionRunsUnderTheWaitCursor)
     } states[] = {
         {"as the window starts", [] {}},
         {"with a full table of three, two shown, and a fourth in the inputs",
-         [&] {
-             apply("3");
-             add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
-             add({"Петрова", "Анна", "Дева", "1990", "9", "1"});
-             press(form->Button4);
-             add({"Сидоров", "Пётр", "Рыбы", "2001", "3", "31"});
-             enter({"Кузнецова", "Мария", "Лев", "1970", "8", "1"});
-             type(form->Edit7, "3");
-         }},
+         [&] { fillForEveryAction(); }},
     };
     const int buttonCount = int(formButtons().size());
     ASSERT_GT(buttonCount, 0);

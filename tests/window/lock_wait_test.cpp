@@ -311,13 +311,7 @@ protected:
         form.reset();
         prepareFiles();
         reopen();
-        apply("3");
-        add({"Петров", "Пётр", "Рыбы", "1990", "2", "20"});
-        add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
-        press(form->Button4);
-        add({"Сидоров", "Сидор", "Лев", "1970", "8", "1"});
-        enter({"Кузнецова", "Мария", "Дева", "1995", "9", "5"});
-        type(form->Edit7, "3");
+        fillForEveryAction();
         ASSERT_TRUE(boxes.errors.isEmpty() && boxes.messages.isEmpty());
     }
     // All that an action can change: both files, the inputs, the table, the

@@ -194,6 +194,19 @@ protected:
         press(form->Button2);
     }
 
+    // A full table of three, the first two shown, a fourth person in the
+    // inputs and a month to find: whatever action runs changes something.
+    void fillForEveryAction()
+    {
+        apply("3");
+        add({"Петров", "Пётр", "Рыбы", "1990", "2", "20"});
+        add({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+        press(form->Button4);
+        add({"Сидоров", "Сидор", "Лев", "1970", "8", "1"});
+        enter({"Кузнецова", "Мария", "Дева", "1995", "9", "5"});
+        type(form->Edit7, "3");
+    }
+
     QStringList row(int r) const
     {
         QStringList cells;
