@@ -2,6 +2,7 @@
 // on the screen, with the application title, the text, the icon and one
 // "OK" button, and modal.
 
+#include "close_boxes.h"
 #include "window/dialogs.h"
 
 #include <QAbstractButton>
@@ -53,12 +54,7 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &thisBox, [&] {
         closedByDeadline = true;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                box->hide();
-                box->done(QMessageBox::Cancel);
-            }
-        }
+        closeEveryBox();
     });
     deadline.start(boxDeadline);
     QTimer::singleShot(0, &thisBox, [&] {

@@ -444,18 +444,6 @@ namespace {
 // How long a box may wait for its answer before the test closes it.
 constexpr auto boxAnswered = 20s;
 
-// Ends every box still open, however it was left: hidden first, since a
-// filter that refuses its close would keep it open.
-void closeEveryBox()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible()) {
-            dialog->hide();
-            dialog->done(QDialog::Rejected);
-        }
-    }
-}
-
 // A click where the control is, through the window, as a screen reader
 // that routes the pointer there clicks: the place is the one its
 // accessibility interface gives.

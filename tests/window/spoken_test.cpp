@@ -34,11 +34,6 @@ void record(QAccessibleEvent *event)
                     iface ? iface->text(QAccessible::Name) : QString()});
 }
 
-QString describe(const QObject *object)
-{
-    return object ? object->objectName() : QStringLiteral("(none)");
-}
-
 }  // namespace
 
 class SpokenTest : public WindowTest {
@@ -84,25 +79,24 @@ protected:
         SCOPED_TRACE(how);
         QWidget *start = QApplication::focusWidget();
         ASSERT_NE(start, nullptr);
-        QStringList stops;
+        std::string stops;
         for (int step = 0; step < 40; ++step) {
             const std::vector<Told> events = backwards ? key(Qt::Key_Backtab, Qt::ShiftModifier) : key(Qt::Key_Tab);
             QWidget *reached = QApplication::focusWidget();
             ASSERT_NE(reached, nullptr);
-            stops << describe(reached);
+            stops += ' ' + nameOf(reached);
             expectSpokenAsFocus(events, reached);
             if (reached == start)
                 return;
         }
-        FAIL() << "the focus did not come back round to " << describe(start).toStdString() << " in 40 steps: "
-               << stops.join(' ').toStdString();
+        FAIL() << "the focus did not come back round to " << nameOf(start) << " in 40 steps:" << stops;
     }
 
     // A Focus event for the control, and nothing before it that takes the
     // focus there silently: no caret event of its own.
     static void expectSpokenAsFocus(const std::vector<Told> &events, QWidget *reached)
     {
-        const std::string name = describe(reached).toStdString();
+        const std::string name = nameOf(reached);
         bool focused = false;
         for (const Told &t : events) {
             if (t.object != reached)

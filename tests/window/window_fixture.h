@@ -2,6 +2,7 @@
 // A window whose boxes are recorded instead of shown, and helpers that work
 // it as a user would: typing into its fields and clicking its buttons.
 
+#include "close_boxes.h"
 #include "window/Unit2.h"
 
 #include <QAbstractButton>
@@ -93,9 +94,7 @@ protected:
         previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(workDir.path()));
         prepareFiles();
-        form = std::make_unique<TForm2>(&boxes);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        reopen();
     }
 
     // Key clicks for any text: QTest maps only ASCII characters to keys.
