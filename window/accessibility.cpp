@@ -15,6 +15,29 @@
 
 namespace {
 
+// What Qt does not do for screen readers on every version, done here by
+// hand, decided in this one place. Each was needed on Qt 6.4 (Orca 43) and
+// tried without on Qt 6.8 (Orca 48): what Qt 6.8 does itself is left to it
+// from there on, versions between keep the work-around.
+namespace qtNeeds {
+
+// The Focus event of a field reached by Tab goes out before its caret
+// event (FocusFirst). Qt 6.4 and Qt 6.8 alike send the caret event first
+// where the caret lands elsewhere than it last was; Orca 48 copes, Orca 43
+// then says nothing.
+constexpr bool focusBeforeCaret = true;
+
+// The sign as text, where Orca 43 reads a closed drop-down list's value:
+// from Qt 6.8 the list gives it as its "valuetext" object attribute
+// (QAccessibleAttributesInterface), which Orca 48 reads first. A build
+// with Qt 6.8 runs on Qt 6.8 or later only.
+constexpr bool signAsText = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// A sign chosen by key in the closed list as the focus on its entry: needed
+// on Qt 6.4 and 6.8 alike (announceCurrentItem).
+
+}  // namespace qtNeeds
+
 // Spin arrows bound to a field: a spin button whose value is the one the
 // arrows step from; its two arrows are its children.
 class AccessibleUpDown : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -67,22 +90,44 @@ private:
     UpDown *upDown() const { return qobject_cast<UpDown *>(object()); }
 };
 
-// The sign list as Qt presents a closed drop-down list: named by the chosen
-// sign, the list of signs its one child, opened by its action. Beside that
-// it shows its chosen sign as read-only text, which is where Orca 43 reads a
-// drop-down list's value: Qt 6.4 gives a closed list no selection interface,
-// and without either Orca says the list with no sign at all. (Qt 6.4; from
-// 6.5 Qt's own list may serve once it has QAccessibleSelectionInterface.)
-class AccessibleSignList : public QAccessibleWidget, public QAccessibleTextInterface {
+// The sign list as Qt presents a closed drop-down list, the list of signs
+// its one child, opened by its action. It is named by its label, "Знак
+// зодиака", and its value is the chosen sign, none while none is chosen.
+// (Qt names its own lists on Linux by their entry, and a screen reader then
+// says both the label and the sign twice.) The value reaches Orca as the
+// list's text (Qt 6.4) or its "valuetext" attribute (Qt 6.8): see qtNeeds.
+class AccessibleSignList : public QAccessibleWidget,
+                           public QAccessibleTextInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                           public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit AccessibleSignList(SignList *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
+        if (type == QAccessible::TextInterface && qtNeeds::signAsText)
             return static_cast<QAccessibleTextInterface *>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (type == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface *>(this);
+#endif
         return QAccessibleWidget::interface_cast(type);
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        QHash<QString, QString> custom;
+        custom.insert(QStringLiteral("valuetext"), shown());
+        return QVariant::fromValue(custom);
+    }
+#endif
 
     int childCount() const override { return list() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
@@ -98,9 +143,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        // Named by its sign, as drop-down lists are on Linux; its caption
-        // comes through the label that names it.
-        if ((t == QAccessible::Name || t == QAccessible::Value) && !shown().isEmpty())
+        if (t == QAccessible::Value)
             return shown();
         return QAccessibleWidget::text(t);
     }
@@ -215,8 +258,7 @@ void forward(QAccessibleEvent *event)
 // from its focus-in, before the Focus event itself, whenever the caret lands
 // elsewhere than it last was: the field reached by Tab is then not spoken.
 // So a caret event from the control taking the focus is held until its
-// Focus event has gone out. (Qt 6.4. It can go with a Qt that sends the
-// Focus event first: the spoken tests then pass without it.)
+// Focus event has gone out. (Only where qtNeeds::focusBeforeCaret.)
 class FocusFirst : public QObject {
 public:
     static FocusFirst &instance()
@@ -275,7 +317,10 @@ private:
 
 void ordered(QAccessibleEvent *event)
 {
-    FocusFirst::instance().handle(event);
+    if (qtNeeds::focusBeforeCaret)
+        FocusFirst::instance().handle(event);
+    else
+        forward(event);
 }
 
 }  // namespace
@@ -285,7 +330,8 @@ void installAccessibility()
     // Asked before Qt's own factory, which was installed first; installing
     // it again changes nothing.
     QAccessible::installFactory(factory);
-    FocusFirst::instance();
+    if (qtNeeds::focusBeforeCaret)
+        FocusFirst::instance();
     QAccessible::installUpdateHandler(ordered);
 }
 
@@ -296,10 +342,8 @@ QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler han
 
 void announceCurrentItem(QComboBox *list)
 {
-    // With the list closed, Qt 6.4 tells of a new entry only by the list's
-    // name, which Orca takes as said already for a combo box; it speaks an
-    // entry the focus moves to. (Qt 6.4; from 6.5 Qt's list can give its
-    // entry through QAccessibleSelectionInterface, which Orca reads.)
+    // With the list closed, Qt tells of a new entry by no event that Orca
+    // speaks; Orca speaks an entry the focus moves to. (Qt 6.4 and 6.8.)
     const int index = list->currentIndex();
     if (index < 0 || !list->hasFocus() || list->view()->isVisible() || !QAccessible::isActive())
         return;

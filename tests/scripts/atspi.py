@@ -11,7 +11,9 @@
                                separated by "|"; with ROW, waits for it to read
                                ROW first
   atspi.py places              prints each control's role, name and place in
-                               the window: "role|name|x y width height"
+                               the window: "role|name|x y width height",
+                               the role named as in ROLE_NAMES
+                               ("push-button")
   atspi.py inview NAME...      waits for each push button NAME to lie wholly
                                in the part of the window its scroll bars leave
 
@@ -29,64 +31,84 @@ from waiting import BOX, REACT, START, Pending, fail, wait_for
 APP = "zodiac"
 
 # Every control of the window in the order of the tree: the form name, the
-# role and the name a screen reader says for it, which for a field is its
+# role (its AT-SPI value) and the name a screen reader says for it, which for a field is its
 # label (the labelled-by relation; the sign list's own name is the selected
 # sign, as Qt and GTK name a drop-down list on Linux). The list's entries and
 # the grid's cells are checked apart.
 CONTROLS = [
-    ("Form2", "frame", "Проект"),
-    ("Label1", "label", "База данных"),
-    ("Label3", "label", "Количество людей в базе данных:"),
-    ("edit6", "text", "Количество людей в базе данных:"),
-    ("UpDown1", "spin button", "Количество людей в базе данных"),
-    ("UpDown1 up", "push button", "Увеличить количество людей в базе данных"),
-    ("UpDown1 down", "push button", "Уменьшить количество людей в базе данных"),
-    ("Button1", "push button", "Применить"),
-    ("Bevel1", "separator", "Разделитель"),
-    ("Label2", "label", "Информация"),
-    ("Panel2", "panel", "Информация"),
-    ("GroupBox1", "panel", "Ввод данных о человеке"),
-    ("Label6", "label", "Фамилия"),
-    ("edit1", "text", "Фамилия"),
-    ("Label7", "label", "Имя"),
-    ("Edit2", "text", "Имя"),
-    ("Label8", "label", "Знак зодиака"),
-    ("Edit3", "combo box", "Знак зодиака"),
-    ("Label12", "label", "Дата рождения:"),
-    ("Label9", "label", "Год:"),
-    ("Edit4", "text", "Год:"),
-    ("Label10", "label", "Месяц:"),
-    ("Edit5", "text", "Месяц:"),
-    ("UpDown3", "spin button", "Месяц"),
-    ("UpDown3 up", "push button", "Увеличить месяц"),
-    ("UpDown3 down", "push button", "Уменьшить месяц"),
-    ("Label11", "label", "Число:"),
-    ("Edit9", "text", "Число:"),
-    ("UpDown2", "spin button", "Число"),
-    ("UpDown2 up", "push button", "Увеличить число"),
-    ("UpDown2 down", "push button", "Уменьшить число"),
-    ("Button2", "push button", "Добавить человека в массив"),
-    ("Button7", "push button", "Очистить"),
-    ("GroupBox7", "panel", "Файловые операции"),
-    ("Button3", "push button", "Записать в текстовый файл"),
-    ("Button11", "push button", "Создать типизированный файл"),
-    ("Button12", "push button", "Ввести тестовые данные из файла"),
-    ("Bevel2", "separator", "Разделитель"),
-    ("Label4", "label", "Таблица"),
-    ("GroupBox4", "panel", "Поиск"),
-    ("Label14", "label", "Поиск людей, родившихся в  указанный месяц"),
-    ("Label13", "label", "Месяц"),
-    ("Edit7", "text", "Месяц"),
-    ("Button5", "push button", "Найти"),
-    ("GroupBox2", "panel", "Операции"),
-    ("Button4", "push button", "Вывести массив в таблицу"),
-    ("Button6", "push button", "Сортировать массив по Знакам зодиака"),
-    ("StringGrid1", "table", "Таблица людей"),
-    ("Button10", "push button", "Удалить базу данных"),
-    ("Button9", "push button", "Очистить таблицу"),
+    ("Form2", pyatspi.ROLE_FRAME, "Проект"),
+    ("Label1", pyatspi.ROLE_LABEL, "База данных"),
+    ("Label3", pyatspi.ROLE_LABEL, "Количество людей в базе данных:"),
+    ("edit6", pyatspi.ROLE_TEXT, "Количество людей в базе данных:"),
+    ("UpDown1", pyatspi.ROLE_SPIN_BUTTON, "Количество людей в базе данных"),
+    ("UpDown1 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить количество людей в базе данных"),
+    ("UpDown1 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить количество людей в базе данных"),
+    ("Button1", pyatspi.ROLE_PUSH_BUTTON, "Применить"),
+    ("Bevel1", pyatspi.ROLE_SEPARATOR, "Разделитель"),
+    ("Label2", pyatspi.ROLE_LABEL, "Информация"),
+    ("Panel2", pyatspi.ROLE_PANEL, "Информация"),
+    ("GroupBox1", pyatspi.ROLE_PANEL, "Ввод данных о человеке"),
+    ("Label6", pyatspi.ROLE_LABEL, "Фамилия"),
+    ("edit1", pyatspi.ROLE_TEXT, "Фамилия"),
+    ("Label7", pyatspi.ROLE_LABEL, "Имя"),
+    ("Edit2", pyatspi.ROLE_TEXT, "Имя"),
+    ("Label8", pyatspi.ROLE_LABEL, "Знак зодиака"),
+    ("Edit3", pyatspi.ROLE_COMBO_BOX, "Знак зодиака"),
+    ("Label12", pyatspi.ROLE_LABEL, "Дата рождения:"),
+    ("Label9", pyatspi.ROLE_LABEL, "Год:"),
+    ("Edit4", pyatspi.ROLE_TEXT, "Год:"),
+    ("Label10", pyatspi.ROLE_LABEL, "Месяц:"),
+    ("Edit5", pyatspi.ROLE_TEXT, "Месяц:"),
+    ("UpDown3", pyatspi.ROLE_SPIN_BUTTON, "Месяц"),
+    ("UpDown3 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить месяц"),
+    ("UpDown3 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить месяц"),
+    ("Label11", pyatspi.ROLE_LABEL, "Число:"),
+    ("Edit9", pyatspi.ROLE_TEXT, "Число:"),
+    ("UpDown2", pyatspi.ROLE_SPIN_BUTTON, "Число"),
+    ("UpDown2 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить число"),
+    ("UpDown2 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить число"),
+    ("Button2", pyatspi.ROLE_PUSH_BUTTON, "Добавить человека в массив"),
+    ("Button7", pyatspi.ROLE_PUSH_BUTTON, "Очистить"),
+    ("GroupBox7", pyatspi.ROLE_PANEL, "Файловые операции"),
+    ("Button3", pyatspi.ROLE_PUSH_BUTTON, "Записать в текстовый файл"),
+    ("Button11", pyatspi.ROLE_PUSH_BUTTON, "Создать типизированный файл"),
+    ("Button12", pyatspi.ROLE_PUSH_BUTTON, "Ввести тестовые данные из файла"),
+    ("Bevel2", pyatspi.ROLE_SEPARATOR, "Разделитель"),
+    ("Label4", pyatspi.ROLE_LABEL, "Таблица"),
+    ("GroupBox4", pyatspi.ROLE_PANEL, "Поиск"),
+    ("Label14", pyatspi.ROLE_LABEL, "Поиск людей, родившихся в  указанный месяц"),
+    ("Label13", pyatspi.ROLE_LABEL, "Месяц"),
+    ("Edit7", pyatspi.ROLE_TEXT, "Месяц"),
+    ("Button5", pyatspi.ROLE_PUSH_BUTTON, "Найти"),
+    ("GroupBox2", pyatspi.ROLE_PANEL, "Операции"),
+    ("Button4", pyatspi.ROLE_PUSH_BUTTON, "Вывести массив в таблицу"),
+    ("Button6", pyatspi.ROLE_PUSH_BUTTON, "Сортировать массив по Знакам зодиака"),
+    ("StringGrid1", pyatspi.ROLE_TABLE, "Таблица людей"),
+    ("Button10", pyatspi.ROLE_PUSH_BUTTON, "Удалить базу данных"),
+    ("Button9", pyatspi.ROLE_PUSH_BUTTON, "Очистить таблицу"),
 ]
 YEAR_DESCRIPTION = "Год рождения: четыре цифры, например 1985"
 HEADERS = ["Фамилия", "Имя", "Знак зодиака", "Год", "Месяц", "Число"]
+
+
+# The names the tests print and read roles by, one per role value: the name
+# AT-SPI itself gives a role changes between versions ("push button" became
+# "button" in AT-SPI 2.56, in its value's nick too), the value does not.
+ROLE_NAMES = {
+    pyatspi.ROLE_FRAME: "frame", pyatspi.ROLE_LABEL: "label", pyatspi.ROLE_TEXT: "text",
+    pyatspi.ROLE_SPIN_BUTTON: "spin-button", pyatspi.ROLE_PUSH_BUTTON: "push-button",
+    pyatspi.ROLE_SEPARATOR: "separator", pyatspi.ROLE_PANEL: "panel",
+    pyatspi.ROLE_COMBO_BOX: "combo-box", pyatspi.ROLE_TABLE: "table",
+    pyatspi.ROLE_SCROLL_BAR: "scroll-bar", pyatspi.ROLE_TABLE_CELL: "table-cell",
+    pyatspi.ROLE_TABLE_COLUMN_HEADER: "table-column-header", pyatspi.ROLE_ALERT: "alert",
+    pyatspi.ROLE_DIALOG: "dialog",
+}
+
+
+def role(node):
+    """The role's name in ROLE_NAMES ("push-button"), else AT-SPI's own."""
+    value = node.getRole()
+    return ROLE_NAMES.get(value, value.value_nick)
 
 
 # What AT-SPI raises for an object that went away, or a program that did
@@ -112,14 +134,15 @@ def top_levels(app):
 
 
 def boxes(app):
-    return [w for w in top_levels(app) if w is not None and w.getRoleName() in ("alert", "dialog")]
+    return [w for w in top_levels(app)
+            if w is not None and w.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
 
 
 def controls(node, found):
     """The tree under node in depth-first order; a list's entries and a
     table's cells are parts of their control, not controls."""
     found.append(node)
-    if node.getRoleName() in ("combo box", "table"):
+    if node.getRole() in (pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TABLE):
         return found
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -135,20 +158,21 @@ def spoken(node):
     for relation in node.getRelationSet():
         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
             targets = [relation.getTarget(i) for i in range(relation.getNTargets())]
-            labels += [t.name for t in targets if t.getRoleName() == "label"]
+            labels += [t.name for t in targets if t.getRole() == pyatspi.ROLE_LABEL]
     return " ".join(labels) if labels else node.name
 
 
 def check_window(window):
     nodes = controls(window, [])
-    seen = [(n.getRoleName(), spoken(n)) for n in nodes]
+    seen = [(n.getRole(), spoken(n)) for n in nodes]
     wanted = [(role, name) for _, role, name in CONTROLS]
     if seen != wanted:
-        for (form, role, name), got in zip(CONTROLS, seen + [None] * len(CONTROLS)):
-            mark = "  " if got == (role, name) else "!!"
-            print("%s %-12s want %s %r, read %s" % (mark, form, role, name, got))
+        for (form, want, name), got in zip(CONTROLS, seen + [None] * len(CONTROLS)):
+            mark = "  " if got == (want, name) else "!!"
+            print("%s %-12s want %s %r, read %s" % (
+                mark, form, ROLE_NAMES[want], name, got and (ROLE_NAMES.get(got[0], got[0]), got[1])))
         for got in seen[len(CONTROLS):]:
-            print("!! extra %s" % (got,))
+            print("!! extra %s %r" % (ROLE_NAMES.get(got[0], got[0]), got[1]))
         fail("the window's controls differ from the table")
     for node, (form, _, _) in zip(nodes, CONTROLS):
         if not node.name:
@@ -156,16 +180,16 @@ def check_window(window):
         if form == "Edit4" and node.description != YEAR_DESCRIPTION:
             fail("year field description %r" % node.description)
 
-    grid = next(n for n in nodes if n.getRoleName() == "table").queryTable()
+    grid = next(n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE).queryTable()
     headers = [grid.getColumnHeader(c) for c in range(grid.nColumns)]
     if [h.name for h in headers] != HEADERS:
         fail("grid headers %r" % [h.name for h in headers])
-    if {h.getRoleName() for h in headers} != {"table column header"}:
-        fail("grid headers are %r" % {h.getRoleName() for h in headers})
+    if {h.getRole() for h in headers} != {pyatspi.ROLE_TABLE_COLUMN_HEADER}:
+        fail("grid headers are %r" % {role(h) for h in headers})
     first = [grid.getAccessibleAt(0, c) for c in range(grid.nColumns)]
     print("grid: %d x %d, headers %s; row 1: %s" % (
         grid.nRows, grid.nColumns, ", ".join(h.name for h in headers),
-        ", ".join("%s %r" % (cell.getRoleName(), cell.name) for cell in first)))
+        ", ".join("%s %r" % (role(cell), cell.name) for cell in first)))
 
 
 def check_box(app, title, text):
@@ -176,10 +200,10 @@ def check_box(app, title, text):
         if not found:
             raise Pending("no box is open")
         box = found[0]
-        texts = [n.name for n in controls(box, []) if n.getRoleName() == "label" and n.name]
+        texts = [n.name for n in controls(box, []) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
         if box.name != title or texts != [text]:
-            raise Pending("the open %s is named %r and says %r" % (box.getRoleName(), box.name, texts))
-        print("box: %s %r, text %r" % (box.getRoleName(), box.name, texts))
+            raise Pending("the open %s is named %r and says %r" % (role(box), box.name, texts))
+        print("box: %s %r, text %r" % (role(box), box.name, texts))
         return box
     return wait_for("a box named %r saying %r" % (title, text), shown, BOX, GONE)
 
@@ -207,7 +231,7 @@ def extents(node):
 
 def first_row(window):
     nodes = controls(window, [])
-    grid = next(n for n in nodes if n.getRoleName() == "table").queryTable()
+    grid = next(n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE).queryTable()
     return "|".join(grid.getAccessibleAt(0, c).name for c in range(grid.nColumns))
 
 
@@ -224,7 +248,7 @@ def places(window):
     wx, wy, _, _ = extents(window)
     for node in controls(window, [])[1:]:
         x, y, w, h = extents(node)
-        print("%s|%s|%d %d %d %d" % (node.getRoleName(), spoken(node), x - wx, y - wy, w, h))
+        print("%s|%s|%d %d %d %d" % (role(node), spoken(node), x - wx, y - wy, w, h))
 
 
 def in_view(window, name):
@@ -232,8 +256,8 @@ def in_view(window, name):
     bars (the grid's are inside the table, whose cells are not walked)."""
     nodes = controls(window, [])
     wx, wy, ww, wh = extents(window)
-    bars = [extents(n) for n in nodes if n.getRoleName() == "scroll bar"]
-    buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name == name]
+    bars = [extents(n) for n in nodes if n.getRole() == pyatspi.ROLE_SCROLL_BAR]
+    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name]
     if len(buttons) != 1:
         fail("expected one button %r, found %d" % (name, len(buttons)))
     x, y, w, h = extents(buttons[0])

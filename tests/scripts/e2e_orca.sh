@@ -14,6 +14,11 @@ if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   skip_without_x xdotool xwininfo python3 dbus-run-session openbox script
   command -v orca >/dev/null || { echo "SKIPPED: orca is not installed"; exit 77; }
 fi
+# A PID namespace needs root, or a user namespace of the user's own.
+own_pids=(unshare --pid --fork --kill-child --mount --mount-proc)
+[ "$(id -u)" -eq 0 ] || own_pids=(unshare --user --map-current-user --pid --fork --kill-child --mount --mount-proc)
+"${own_pids[@]}" true 2>/dev/null \
+  || { echo "SKIPPED: no PID namespace can be made here for the tests' own Orca (${own_pids[*]})"; exit 77; }
 own_session "$XVFB_SCREEN" "$0" "$@"
 
 use_atspi
@@ -23,7 +28,7 @@ work="$(mktemp -d)"
 pid="" wm="" orca=""
 cleanup() {
   [ -n "$pid" ] && { kill -9 "$pid"; wait "$pid" || true; } 2>/dev/null
-  [ -n "$orca" ] && end_process "$orca" orca
+  [ -n "$orca" ] && { kill -KILL "$orca"; wait "$orca" || true; } 2>/dev/null
   [ -n "$wm" ] && end_process "$wm" openbox
   [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca.log"
   rm -rf "$work"
@@ -35,30 +40,51 @@ fail() { echo "FAIL: $*"; echo "Orca said last:"; said | tail -n 12; exit 1; }
 said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
 # mark: where the next phrase waited for may start.
 mark() { from=$(said | wc -l); }
-# says PHRASE: Orca has spoken, since the mark, the phrase (a full stop
-# after it or not; with a leading "*", any phrase holding the rest); the
-# mark moves past it.
+# What is checked is what a user hears, not how one Orca joins or ends its
+# phrases: Orca 43 says "Знак зодиака combo box." and "Рак." apart, Orca 48
+# "Знак зодиака combo box Рак." at once. So the phrases since the mark are
+# read as one text, their full stops dropped, and a thing to hear is an
+# extended regular expression that stands there between word breaks (with a
+# leading "*", anywhere). Role names are Orca's, which follow AT-SPI's: a
+# push button is "button" from AT-SPI 2.56 on.
+BUTTON="(push )?button"
+# heard_in N PATTERN: the first N phrases since the mark hold PATTERN.
+heard_in() {
+  local pattern="(^| )($2)( |\$)"
+  [ "${2#\*}" = "$2" ] || pattern="${2#\*}"
+  said | tail -n +"$((from + 1))" | head -n "$1" | sed 's/\.$//' | paste -sd' ' | grep -q -E -e "$pattern"
+}
+# says PATTERN: Orca has said it since the mark; the mark moves past the
+# phrase where it ends.
 says() {
-  local n match=(-x -e "$1" -e "$1.")
-  [ "${1#\*}" = "$1" ] || match=(-e "${1#\*}")
-  n=$(said | tail -n +"$((from + 1))" | grep -n -m1 -F "${match[@]}" | cut -d: -f1 || true)
-  [ -n "$n" ] || { seen="since the key it said: $(said | tail -n +"$((from + 1))" | paste -sd'|')"; return 1; }
-  from=$((from + n))
+  local n k
+  n=$(said | tail -n +"$((from + 1))" | wc -l)
+  for ((k = 1; k <= n; k++)); do
+    heard_in "$k" "$1" && { from=$((from + k)); return 0; }
+  done
+  seen="since the key it said: $(said | tail -n +"$((from + 1))" | paste -sd'|')"
+  return 1
 }
 hear() { wait_until "$REACT_LIMIT" "Orca to say \"$1\"${2:+ after $2}" says "$1"; }
-# press KEY PHRASE...: presses the key, then waits for Orca to say each
-# phrase, in order.
+# press KEY PATTERN...: presses the key, then waits for Orca to say each
+# pattern, in order, in one phrase or in several.
 press() {
-  local k=$1 p
-  shift
+  local k=$1 all=$2 p
+  shift 2
+  for p in "$@"; do all="$all( .* | )$p"; done
   mark
   xdo key "$k"
-  for p in "$@"; do hear "$p" "$k"; done
+  hear "$all" "$k"
 }
-# none_since LINE PHRASE: Orca has not said PHRASE after its phrase LINE
+# none_since LINE PATTERN: Orca has not said PATTERN after its phrase LINE
 # (a count of phrases) up to the last one waited for.
 none_since() {
-  ! said | sed -n "$(($1 + 1)),${from}p" | grep -q -F -x -e "$2" -e "$2."
+  local mark=$from
+  from=$1
+  ! heard_in "$((mark - $1))" "$2"
+  local rc=$?
+  from=$mark
+  return "$rc"
 }
 
 start_openbox "$work/openbox.log"
@@ -67,8 +93,15 @@ start_openbox "$work/openbox.log"
 # script gives it one and copies it to the log as it comes.
 mkdir -p "$work/home"
 : >"$work/orca.log"
+# Orca keeps to itself: a PID namespace where it sees no other Orca of the
+# user, a process name of its own by which none finds it (own_orca.py), and
+# the buses of this session. bash is the namespace's first process, which
+# must take in the orphans (speech-dispatcher's server when Orca starts it).
+# unshare ignores SIGTERM while it waits, so it is ended with SIGKILL, and
+# everything in the namespace with it.
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-  script -qfec "exec orca --debug-file=/dev/tty" "$work/orca.log" </dev/null >/dev/null 2>&1 &
+  "${own_pids[@]}" bash -c 'script -qfec "exec $1 $2 --debug-file=/dev/tty" "$3" & wait' \
+  own-orca "$py" "$here/own_orca.py" "$work/orca.log" </dev/null >/dev/null 2>&1 &
 orca=$!
 from=0
 wait_until "$START_LIMIT" "Orca to start" says "Screen reader on"
@@ -90,11 +123,11 @@ press Tab "Имя text"
 # and role (the fields' values, "1", are spoken before them).
 STOPS=(
   "Число: text" "Год: text" "Знак зодиака combo box" "Месяц: text"
-  "Добавить человека в массив push button" "Записать в текстовый файл push button"
-  "Создать типизированный файл push button" "Ввести тестовые данные из файла push button"
-  "Очистить push button" "Удалить базу данных push button" "Очистить таблицу push button"
-  "Месяц text" "Найти push button" "Таблица людей" "Вывести массив в таблицу push button"
-  "Сортировать массив по Знакам зодиака push button" "Применить push button"
+  "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON"
+  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON"
+  "Очистить $BUTTON" "Удалить базу данных $BUTTON" "Очистить таблицу $BUTTON"
+  "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"
+  "Сортировать массив по Знакам зодиака $BUTTON" "Применить $BUTTON"
   "Количество людей в базе данных: text" "Фамилия text" "Имя text"
 )
 for stop in "${STOPS[@]}"; do press Tab "$stop"; done
@@ -119,7 +152,8 @@ press shift+Tab "Знак зодиака combo box" "Рак"
 
 # Chosen in the open list: spoken as it is reached, then once as the list
 # closes.
-press alt+Down "List with 12 items"
+# Orca 43 names the list as it opens, Orca 48 its entry.
+press alt+Down "List with 12 items|Рак"
 press Down "Лев"
 press Return "Знак зодиака combo box" "Лев"
 closed=$from
@@ -127,14 +161,14 @@ press Tab "Месяц: text"
 none_since "$closed" "Лев" || fail "the sign chosen in the open list was spoken twice as the list closed"
 
 # Clear inputs ("Очистить"), then back on the list: no sign is left to say.
-for stop in "Добавить человека в массив push button" "Записать в текстовый файл push button" \
-  "Создать типизированный файл push button" "Ввести тестовые данные из файла push button" \
-  "Очистить push button"; do
+for stop in "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON" \
+  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON" \
+  "Очистить $BUTTON"; do
   press Tab "$stop"
 done
 xdo key space; settle
-for stop in "Ввести тестовые данные из файла push button" "Создать типизированный файл push button" \
-  "Записать в текстовый файл push button" "Добавить человека в массив push button" "Месяц: text"; do
+for stop in "Ввести тестовые данные из файла $BUTTON" "Создать типизированный файл $BUTTON" \
+  "Записать в текстовый файл $BUTTON" "Добавить человека в массив $BUTTON" "Месяц: text"; do
   press shift+Tab "$stop"
 done
 cleared=$(said | wc -l)
@@ -143,15 +177,15 @@ press Tab "Месяц: text"
 none_since "$cleared" "Лев" || fail "the list spoke the sign Clear inputs had cleared"
 
 # As before: a typed key echoed, a box read with its text and its button.
-for stop in "Добавить человека в массив push button" "Записать в текстовый файл push button" \
-  "Создать типизированный файл push button" "Ввести тестовые данные из файла push button" \
-  "Очистить push button" "Удалить базу данных push button" "Очистить таблицу push button" \
+for stop in "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON" \
+  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON" \
+  "Очистить $BUTTON" "Удалить базу данных $BUTTON" "Очистить таблицу $BUTTON" \
   "Месяц text"; do
   press Tab "$stop"
 done
 press x "x"
-press Tab "Найти push button"
-press space "*is not a valid integer value" "OK push button"
-press Return "Найти push button"
+press Tab "Найти $BUTTON"
+press space "*is not a valid integer value" "OK $BUTTON"
+press Return "Найти $BUTTON"
 
 echo "e2e orca ok"

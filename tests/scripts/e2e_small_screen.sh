@@ -94,17 +94,17 @@ if [ "$scale" = 1 ] && [ "$sh" -ge 800 ]; then
   [ "${cw}x${ch}" = "598x779" ] || fail "client area ${cw}x${ch}, expected 598x779"
   [ "$fx,$fy" = "0,0" ] || fail "frame at $fx,$fy, expected 0,0"
   places > "$work/places"
-  ! grep -q '^scroll bar|' "$work/places" || fail "scroll bars where the window fits"
+  ! grep -q "^scroll-bar|" "$work/places" || fail "scroll bars where the window fits"
   while IFS='|' read -r role name at; do
     got="$(awk -F'|' -v r="$role" -v n="$name" '$1 == r && $2 == n {print $3; exit}' "$work/places")"
     [ "$got" = "$at" ] || fail "$role $name at '$got', expected '$at'"
   done <<'EOF'
 label|База данных|8 5 86 16
 text|Фамилия|102 113 184 24
-push button|Применить|365 22 91 25
+push-button|Применить|365 22 91 25
 table|Таблица людей|10 507 570 217
-push button|Удалить базу данных|8 734 160 27
-push button|Очистить таблицу|420 733 160 28
+push-button|Удалить базу данных|8 734 160 27
+push-button|Очистить таблицу|420 733 160 28
 EOF
   shot "$artifacts/fit-$tag.png"
   # A box under a window manager: over the window, centred on the screen.
@@ -117,7 +117,7 @@ EOF
 fi
 
 [ "${cw}x${ch}" != "598x779" ] || fail "the window kept its designed size on a ${screen} screen"
-place "scroll bar" "Вертикальная прокрутка" | grep -q . || fail "no vertical scroll bar"
+place "scroll-bar" "Вертикальная прокрутка" | grep -q . || fail "no vertical scroll bar"
 shot "$artifacts/fit-$tag-start.png"
 
 # The wheel over a label scrolls the form, and back.

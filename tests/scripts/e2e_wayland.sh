@@ -77,14 +77,18 @@ else
 fi
 
 log="$tmp/client.log"
+# An object in the protocol log: interface@id, or interface#id from
+# libwayland 1.23 on, which may also put a queue's name before a line.
+at='[@#][0-9]*'
+queue='\({[^}]*} *\)\{0,1\}'
 # The app id a Wayland desktop finds the menu entry by: the entry's file name.
 id="$(basename "$here"/../../desktop/*.desktop.in .desktop.in)"
-grep -q -- "-> xdg_toplevel@[0-9]*\.set_app_id(\"$id\")" "$log" \
+grep -q -- "-> xdg_toplevel$at\.set_app_id(\"$id\")" "$log" \
   || fail "the app id is not $id: $(grep -o 'set_app_id(.*)' "$log" || echo none set)"
 # The compositor took the surface as a top-level window, and it was drawn.
 wait_until "$REACT_LIMIT" "weston to configure the window" \
-  grep -q '^\[[ 0-9.]*\] xdg_toplevel@[0-9]*\.configure(' "$log"
-wait_until "$REACT_LIMIT" "the window to be drawn" grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' "$log"
+  grep -q "^\[[ 0-9.]*\] $queue""xdg_toplevel$at\.configure(" "$log"
+wait_until "$REACT_LIMIT" "the window to be drawn" grep -q -- "-> wl_surface$at\.attach(wl_buffer[@#]" "$log"
 # Qt's decorations lie around the widgets: the window's geometry on the
 # compositor is larger than its client area.
 geometry="$(grep -o 'set_window_geometry([-0-9]*, [-0-9]*, [0-9]*, [0-9]*)' "$log" | tail -n 1 \
@@ -100,7 +104,9 @@ fi
 within "$HELPER_LIMIT" "the box over AT-SPI" \
   "$py" "$here/wayland.py" box "Применить" zodiac "База должна содержать хотя бы 1 тур" \
   || fail "the box over AT-SPI"
-toplevel() { grep -o -- "-> xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$log" | tail -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/' || true; }
+toplevel() {
+  grep -o -- "-> xdg_toplevel$at\.set_title(\"$1\")" "$log" | tail -n 1 | sed "s/^-> \(xdg_toplevel$at\)\..*/\1/" || true
+}
 main="$(toplevel "Проект")"; box="$(toplevel zodiac)"
 [ -n "$main" ] && [ -n "$box" ] || fail "no top level titled Проект (${main:-none}) or zodiac (${box:-none})"
 parent="$(grep -o -- "-> $box\.set_parent([^)]*)" "$log" | tail -n 1 | sed 's/.*set_parent(\(.*\))/\1/' || true)"

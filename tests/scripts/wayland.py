@@ -14,6 +14,8 @@ Needs what atspi.py needs.
 """
 import sys
 
+import pyatspi
+
 from atspi import GONE, application, boxes, check_box, controls, spoken, the_window
 from waiting import BOX, REACT, Pending, fail, wait_for
 
@@ -27,7 +29,7 @@ def do_press(node):
 
 
 def the_button(node, button):
-    buttons = [n for n in controls(node, []) if n.getRoleName() == "push button" and n.name == button]
+    buttons = [n for n in controls(node, []) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button]
     if len(buttons) != 1:
         fail("found %d buttons %r" % (len(buttons), button))
     return buttons[0]
@@ -36,7 +38,7 @@ def the_button(node, button):
 def press(button, label, text):
     frame = the_window()
     nodes = controls(frame, [])
-    fields = [n for n in nodes if n.getRoleName() == "text" and spoken(n) == label]
+    fields = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and spoken(n) == label]
     if len(fields) != 1:
         fail("found %d fields %r" % (len(fields), label))
     do_press(the_button(frame, button))

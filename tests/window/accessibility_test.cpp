@@ -78,7 +78,7 @@ TEST_F(AccessibilityTest, SpinValueIsWhereTheArrowsStepFromAndSettingItStepsTher
     EXPECT_EQ(form->Edit5->text(), "3");
 }
 
-TEST_F(AccessibilityTest, SignListIsAComboBoxThatShowsItsSignAsTextAndOpensByItsAction)
+TEST_F(AccessibilityTest, SignListIsAComboBoxNamedByItsLabelWhoseValueIsTheSignAndOpensByItsAction)
 {
     SignList *list = form->Edit3;
     QAccessibleInterface *iface = accessible(list);
@@ -88,27 +88,30 @@ TEST_F(AccessibilityTest, SignListIsAComboBoxThatShowsItsSignAsTextAndOpensByIts
     EXPECT_EQ(iface->child(0)->object(), list->view());
     EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
 
-    QAccessibleTextInterface *text = iface->textInterface();
-    ASSERT_NE(text, nullptr);
     const struct {
         const char *sign;  // chosen; nullptr for none
         const char *shown;
     } cases[] = {{"Рак", "Рак"}, {"Водолей", "Водолей"}, {nullptr, ""}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.sign ? c.sign : "none");
         if (c.sign)
             list->setText(QString::fromUtf8(c.sign));
         else
             list->clearSelection();
         const QString shown = QString::fromUtf8(c.shown);
-        EXPECT_EQ(text->text(0, -1), shown);
+        // The label names it whatever is chosen, so that the name and the
+        // sign are each said once; none chosen leaves no value.
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Знак зодиака"));
+        EXPECT_EQ(iface->text(QAccessible::Value), shown);
+        EXPECT_EQ(signValueRead(iface), shown);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleTextInterface *text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->characterCount(), shown.size());
         EXPECT_EQ(text->text(1, 3), shown.mid(1, 2));
-        // Named by its sign, as drop-down lists are on Linux; by nothing
-        // old once none is chosen.
-        if (c.sign)
-            EXPECT_EQ(iface->text(QAccessible::Name), shown);
-        else
-            EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Водолей"));
+#else
+        EXPECT_EQ(iface->textInterface(), nullptr) << "Qt 6.8 gives the value as an attribute; text would be read too";
+#endif
     }
 
     QAccessibleActionInterface *actions = iface->actionInterface();

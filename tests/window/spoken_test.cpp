@@ -173,9 +173,7 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
         ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
         EXPECT_EQ(lastEntryFocused(events), form->Edit3->text());
         // Where a screen reader reads the list's value on focus.
-        QAccessibleTextInterface *value = QAccessible::queryAccessibleInterface(form->Edit3)->textInterface();
-        ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->text(0, -1), form->Edit3->text());
+        EXPECT_EQ(signValueRead(QAccessible::queryAccessibleInterface(form->Edit3)), form->Edit3->text());
     }
     // A key that changes no sign says none.
     form->Edit3->setCurrentIndex(0);
@@ -204,7 +202,7 @@ TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLef
         said += t.type == QAccessible::Focus && t.role == QAccessible::ListItem && t.name == QStringLiteral("Лев");
     }
     EXPECT_EQ(said, 1);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->textInterface()->text(0, -1), QStringLiteral("Лев"));
+    EXPECT_EQ(signValueRead(QAccessible::queryAccessibleInterface(list)), QStringLiteral("Лев"));
 
     press(form->Button7);
     told.clear();
@@ -212,7 +210,7 @@ TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLef
     QCoreApplication::processEvents();
     const std::vector<Told> events = told;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
-    EXPECT_EQ(iface->textInterface()->text(0, -1), QString());
+    EXPECT_EQ(signValueRead(iface), QString());
     EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Лев"));
     for (const Told &t : events)
         EXPECT_NE(t.name, QStringLiteral("Лев")) << "the old sign told after Clear inputs";

@@ -6,6 +6,8 @@
 #include "window/Unit2.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QHash>
 #include <QDir>
 #include <QCursor>
 #include <QFile>
@@ -224,6 +226,23 @@ protected:
     RecordingDialogs boxes;
     std::unique_ptr<TForm2> form;
 };
+
+// The sign list's value where a screen reader reads it: the list's text
+// where Qt has no attributes for it (before 6.8), else its "valuetext"
+// object attribute, which Orca 48 reads before anything else.
+inline QString signValueRead(QAccessibleInterface *list)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAttributesInterface *attributes = list->attributesInterface();
+    if (!attributes)
+        return QStringLiteral("(no attributes)");
+    const auto custom = attributes->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>();
+    return custom.value(QStringLiteral("valuetext"), QStringLiteral("(no valuetext)"));
+#else
+    QAccessibleTextInterface *text = list->textInterface();
+    return text ? text->text(0, -1) : QStringLiteral("(no text)");
+#endif
+}
 
 inline const QString noBaza = QStringLiteral("База данных не создана");
 inline const QString notDefined = QStringLiteral("Не определено");
