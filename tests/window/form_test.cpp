@@ -2,7 +2,9 @@
 // tab order and the state at start.
 
 #include "window_fixture.h"
+#include "window/grouptitles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -11,7 +13,9 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 
 using FormTest = WindowTest;
@@ -103,17 +107,18 @@ QRegion shownArea(const QWidget *control)
 // names; a control's own parts (a grid's scroll bars, the arrows of a spin
 // control) and the window's scroll bars over a form too large for the
 // screen are not.
-TEST_F(FormTest, NoControlLiesOverAnother)
+void expectNoControlOverAnother(const QWidget &form)
 {
-    QList<const QWidget *> parents{form.get()};
-    for (const QWidget *w : form->findChildren<QWidget *>())
+    const auto name = [](const QObject *o) { return o->objectName().toStdString(); };
+    QList<const QWidget *> parents{&form};
+    for (const QWidget *w : form.findChildren<QWidget *>())
         parents << w;
     int pairs = 0;
     for (const QWidget *parent : parents) {
         QList<const QWidget *> controls;
         for (const QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
-                && w->isVisibleTo(form.get()))
+                && w->isVisibleTo(&form))
                 controls << w;
         }
         for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -121,13 +126,46 @@ TEST_F(FormTest, NoControlLiesOverAnother)
                 ++pairs;
                 const QRegion both = shownArea(controls[i]).intersected(shownArea(controls[j]));
                 EXPECT_TRUE(both.isEmpty())
-                    << nameOf(controls[i]) << " and " << nameOf(controls[j]) << " in " << nameOf(parent)
+                    << name(controls[i]) << " and " << name(controls[j]) << " in " << name(parent)
                     << " share " << both.boundingRect().width() << " x " << both.boundingRect().height()
                     << " at " << both.boundingRect().x() << "," << both.boundingRect().y();
             }
         }
     }
     EXPECT_GT(pairs, 0) << "no controls found side by side";
+}
+
+TEST_F(FormTest, NoControlLiesOverAnother)
+{
+    expectNoControlOverAnother(*form);
+}
+
+// Under every style the machine has (KDE's Breeze among them where it is
+// installed: it draws a group's title inside the frame), no control in a
+// group box covers the box's title, the box's controls lie within it, and
+// still none lies over another.
+TEST_F(FormTest, UnderEveryStyleNoGroupTitleIsCoveredAndNoControlLiesOverAnother)
+{
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    for (const QString &key : QStyleFactory::keys()) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_NE(QApplication::setStyle(key), nullptr);
+        reopen();
+        for (const QGroupBox *box : form->findChildren<QGroupBox *>()) {
+            const QRect title = groupTitleRect(*box);
+            ASSERT_FALSE(title.isEmpty()) << nameOf(box) << " has no title under " << key.toStdString();
+            for (const QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisibleTo(box))
+                    continue;
+                EXPECT_FALSE(w->geometry().intersects(title))
+                    << nameOf(w) << " at " << w->y() << ".." << w->geometry().bottom() << " covers the title of "
+                    << nameOf(box) << " at " << title.y() << ".." << title.bottom();
+                EXPECT_TRUE(box->rect().contains(w->geometry())) << nameOf(w) << " reaches out of " << nameOf(box);
+            }
+        }
+        expectNoControlOverAnother(*form);
+    }
 }
 
 TEST_F(FormTest, FrameCaptionsAndTexts)
