@@ -28,7 +28,15 @@ TEST_PACKAGES=(
   openbox
   # The screen reader that a blind user hears the window with.
   orca
+  # Tools the tests run that a minimal Debian may lack (newer ones do):
+  # unshare, mount, script.
+  util-linux mount bsdutils
 )
+
+# What the tests use where the Debian packages it: KDE's own style for Qt 6
+# (Debian 13 on), which the form is checked under too.
+# shellcheck disable=SC2034  # for the scripts that source this
+TEST_PACKAGES_WHERE_PACKAGED=(kde-style-breeze)
 
 # ensure_packages [PACKAGE...]: PACKAGES and those given.
 ensure_packages() {
@@ -49,6 +57,25 @@ ensure_packages() {
     echo "  sudo ${apt[*]}" >&2
     exit 1
   fi
+}
+
+# ensure_packaged PACKAGE...: those of the packages the Debian has,
+# installed where missing; the rest are passed over. ensure_packages first.
+ensure_packaged() {
+  local wanted=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+  done
+  [ ${#wanted[@]} -eq 0 ] && return 0
+  # Package lists are needed to know; a new root has none.
+  if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null && [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq
+  fi
+  local packaged=()
+  for p in "${wanted[@]}"; do
+    apt-cache policy "$p" 2>/dev/null | grep -q 'Candidate: [^(]' && packaged+=("$p")
+  done
+  [ ${#packaged[@]} -eq 0 ] || ensure_packages "${packaged[@]}"
 }
 
 # configure DIR [cmake options...]
