@@ -315,8 +315,20 @@ private:
     std::vector<int> held_;       // its caret positions, in order
 };
 
+// A drop-down list tells of its new entry by a value change, which Qt 6.11
+// hands on as a selection change, and Orca 51 speaks it beside the entry's
+// focus or the list's value as the focus comes back: the sign said twice.
+// The sign list's sign is told by those alone, on every Qt (Qt 6.4 and 6.8
+// hand the event on as nothing Orca speaks).
+bool toldOtherwise(const QAccessibleEvent *event)
+{
+    return event->type() == QAccessible::ValueChanged && qobject_cast<const SignList *>(event->object());
+}
+
 void ordered(QAccessibleEvent *event)
 {
+    if (toldOtherwise(event))
+        return;
     if (qtNeeds::focusBeforeCaret)
         FocusFirst::instance().handle(event);
     else

@@ -102,7 +102,9 @@ if [ "${2:-}" = --window ]; then
   wait "$pid" || rc=$?
   pid=""
   [ "$rc" -ne 0 ] || fail "the launcher ended well with no folder"
-  [ "$(cat "$prefix/launcher.err")" = "$said" ] || fail "the launcher said: $(cat "$prefix/launcher.err")"
+  # Its line, among what Qt itself may print there (Qt 6.11 warns of an
+  # AT-SPI call it does not answer).
+  grep -q -x -F -e "$said" "$prefix/launcher.err" || fail "the launcher said: $(cat "$prefix/launcher.err")"
   ask "the window Проект" xdotool search --name '^Проект$' >/dev/null && fail "the program started with no folder"
   echo "no folder: a box said \"$said.\""
 fi
