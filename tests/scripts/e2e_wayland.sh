@@ -16,7 +16,8 @@ if [ -z "${ZODIAC_E2E_INNER:-}" ]; then
   for tool in weston dbus-run-session timeout; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
-  [ -e "$2/libqwayland-generic.so" ] \
+  # libqwayland-generic.so up to Qt 6.10, libqwayland.so from Qt 6.11.
+  [ -e "$2/libqwayland-generic.so" ] || [ -e "$2/libqwayland.so" ] \
     || skip "Qt's Wayland platform (qt6-wayland) is not installed in $2"
   # A session bus of its own, for the accessibility bus.
   ZODIAC_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
@@ -78,7 +79,8 @@ fi
 
 log="$tmp/client.log"
 # An object in the protocol log: interface@id, or interface#id from
-# libwayland 1.23 on, which may also put a queue's name before a line.
+# libwayland 1.23 on, which may also put a queue's name before a line
+# and a clock time in its time stamp.
 at='[@#][0-9]*'
 queue='\({[^}]*} *\)\{0,1\}'
 # The app id a Wayland desktop finds the menu entry by: the entry's file name.
@@ -87,7 +89,7 @@ grep -q -- "-> xdg_toplevel$at\.set_app_id(\"$id\")" "$log" \
   || fail "the app id is not $id: $(grep -o 'set_app_id(.*)' "$log" || echo none set)"
 # The compositor took the surface as a top-level window, and it was drawn.
 wait_until "$REACT_LIMIT" "weston to configure the window" \
-  grep -q "^\[[ 0-9.]*\] $queue""xdg_toplevel$at\.configure(" "$log"
+  grep -q "^\[[ 0-9.:]*\] $queue""xdg_toplevel$at\.configure(" "$log"
 wait_until "$REACT_LIMIT" "the window to be drawn" grep -q -- "-> wl_surface$at\.attach(wl_buffer[@#]" "$log"
 # Qt's decorations lie around the widgets: the window's geometry on the
 # compositor is larger than its client area.
