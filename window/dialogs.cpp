@@ -55,6 +55,10 @@ void showBox(QMessageBox::Icon icon, const QString &text, QWidget *owner)
     // The button says "OK" and nothing else, whatever the style adds.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setTextFormat(Qt::PlainText);
+    // Its text is to be read, not selected: text the mouse can select takes
+    // the focus on a click, and Orca 51 then no longer reads it as the
+    // box's text.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.exec();
 }
 

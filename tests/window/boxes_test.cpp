@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +32,8 @@ struct Seen {
     QRect frame;
     QPoint screenCentre;
     int ownerClicks = -1;  // clicks the owner's button took while the box was open
+    int textLabels = 0;    // labels showing the box's text
+    bool textTakesFocus = true;
 };
 
 // How long a box may take to open and be read before the test closes it.
@@ -72,6 +75,12 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text()) {
+                ++seen.textLabels;
+                seen.textTakesFocus = label->focusPolicy() != Qt::NoFocus;
+            }
+        }
         for (QAbstractButton *b : box->buttons())
             seen.buttons << b->text();
         seen.modal = box->isModal() && box->windowModality() == Qt::ApplicationModal;
@@ -136,6 +145,10 @@ TEST_F(BoxesTest, WhileTheWindowIsShownABoxIsTiedToItAndCentredOnTheScreen)
         EXPECT_EQ(seen.buttons, QStringList{"OK"}) << c.name;
         EXPECT_TRUE(seen.modal) << c.name;
         EXPECT_EQ(seen.ownerClicks, 0) << c.name;
+        // Screen readers read a box's text from its label where that takes
+        // no focus (Orca 51 passes over one that does).
+        EXPECT_EQ(seen.textLabels, 1) << c.name;
+        EXPECT_FALSE(seen.textTakesFocus) << c.name << ": the text can take the focus";
         // Centred on the screen, not over the window (whose centre is
         // elsewhere on any screen larger than it).
         EXPECT_LE((seen.frame.center() - seen.screenCentre).manhattanLength(), 2)
