@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
 #include <utility>
 #include <vector>
@@ -365,5 +366,20 @@ void announceCurrentItem(QComboBox *list)
     if (!entry)
         return;
     QAccessibleEvent event(entry, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceCellText(QTableWidget *table, int row, int column)
+{
+    // Qt 6.4 tells of a rewritten cell by no event, Qt 6.8 by the table's
+    // "visible data changed" alone, which leaves Orca 48 with the old name.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
+    QAccessibleInterface *cell = cells ? cells->cellAt(row, column) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(cell, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }

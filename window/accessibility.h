@@ -6,6 +6,7 @@
 #include <QAccessible>
 
 class QComboBox;
+class QTableWidget;
 
 // Before the window is made; a second call changes nothing.
 void installAccessibility();
@@ -17,3 +18,8 @@ QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler han
 // Tells assistive technology of the list's entry now chosen, as the focus
 // on it, when the list has the focus and is closed.
 void announceCurrentItem(QComboBox *list);
+
+// Tells assistive technology that the text of the table's cell (row and
+// column of its data) is new: a screen reader that keeps the names of the
+// cells it has read (Orca 48) would say the old text otherwise.
+void announceCellText(QTableWidget *table, int row, int column);

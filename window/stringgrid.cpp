@@ -1,5 +1,7 @@
 #include "window/stringgrid.h"
 
+#include "window/accessibility.h"
+
 #include <QHeaderView>
 #include <QStringList>
 #include <algorithm>
@@ -89,10 +91,14 @@ void StringGrid::setCell(int col, int row, const QString &text)
             setHorizontalHeaderItem(col, new QTableWidgetItem(text));
         return;
     }
-    if (QTableWidgetItem *it = item(row - 1, col))
+    QTableWidgetItem *it = item(row - 1, col);
+    if (it && it->text() == text)
+        return;
+    if (it)
         it->setText(text);
     else
         setItem(row - 1, col, new QTableWidgetItem(text));
+    announceCellText(this, row - 1, col);
 }
 
 QString StringGrid::cell(int col, int row) const

@@ -14,6 +14,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
+#include <QTableWidget>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +26,7 @@ struct Told {
     QPointer<QObject> object;
     QAccessible::Role role;
     QString name;
+    int row = -1, column = -1;  // a table cell's
 };
 
 std::vector<Told> told;
@@ -32,6 +36,10 @@ void record(QAccessibleEvent *event)
     QAccessibleInterface *iface = event->accessibleInterface();
     told.push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
                     iface ? iface->text(QAccessible::Name) : QString()});
+    if (QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr) {
+        told.back().row = cell->rowIndex();
+        told.back().column = cell->columnIndex();
+    }
 }
 
 }  // namespace
@@ -214,4 +222,51 @@ TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLef
     EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Лев"));
     for (const Told &t : events)
         EXPECT_NE(t.name, QStringLiteral("Лев")) << "the old sign told after Clear inputs";
+}
+
+// Output, Find and Clear table rewrite the grid's cells. A screen reader
+// that keeps the names of the cells it has read (Orca 48) says the old ones
+// unless each rewritten cell is told by its new name.
+TEST_F(SpokenTest, EveryCellAnActionRewritesIsToldWithItsNewText)
+{
+    fillForEveryAction();
+    QTableWidget *grid = form->StringGrid1;
+    const struct {
+        const char *what;
+        QAbstractButton *button;
+    } actions[] = {
+        {"Output", form->Button4},
+        {"Find", form->Button5},
+        {"Clear table", form->Button9},
+        {"Output again", form->Button4},
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.what);
+        std::vector<QStringList> before;
+        for (int r = 1; r <= grid->rowCount(); ++r)
+            before.push_back(row(r));
+        told.clear();
+        press(a.button);
+        QCoreApplication::processEvents();
+        // The last name told for each cell, by its place.
+        std::map<std::pair<int, int>, QString> last;
+        for (const Told &t : told) {
+            if (t.type == QAccessible::NameChanged && t.role == QAccessible::Cell)
+                last[{t.row, t.column}] = t.name;
+        }
+        int changed = 0;
+        for (int r = 1; r <= grid->rowCount(); ++r) {
+            const QStringList now = row(r);
+            for (int c = 0; c < 6; ++c) {
+                if (now[c] == before[r - 1][c])
+                    continue;
+                ++changed;
+                const auto it = last.find({r - 1, c});
+                EXPECT_TRUE(it != last.end() && it->second == now[c])
+                    << "row " << r << " column " << c << " now reads " << now[c].toStdString() << ", told "
+                    << (it == last.end() ? std::string("nothing") : it->second.toStdString());
+            }
+        }
+        ASSERT_GT(changed, 0) << "the action changed no cell";
+    }
 }
