@@ -7,6 +7,7 @@
 #include "window/lockwait.h"
 #include "window/overridecursor.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
 #include <QScopeGuard>
@@ -17,6 +18,15 @@
 namespace {
 
 const QString noBaza = QStringLiteral("База данных не создана");
+const QString f1Name = QStringLiteral("f1.txt");
+const QString f2Name = QStringLiteral("f2.txt");
+
+// A person as a screen reader's announcement names them.
+QString named(const QString &famil, const QString &name)
+{
+    const QString both = (famil + u' ' + name).trimmed();
+    return both.isEmpty() ? QStringLiteral("без фамилии и имени") : both;
+}
 const QString arrayFull = QStringLiteral("Массив уже заполнен");
 
 // The form names "Tahoma"; where it is missing (any Linux desktop) the
@@ -157,8 +167,8 @@ void TForm2::FormCreate()
 
         // Both files stay open for the whole run. A missing f1.txt leaves
         // f2.txt unopened; the window is shown all the same.
-        f1.assign(QStringLiteral("f1.txt"));
-        f2.assign(QStringLiteral("f2.txt"));
+        f1.assign(f1Name);
+        f2.assign(f2Name);
         f1.reset();
         f2.reset();
     });
@@ -180,6 +190,7 @@ void TForm2::Button1Click()
         // keeps the array it had.
         auto made = ChZnak::createMas(*n);
         Baza = std::move(made);
+        announce(Button1, QStringLiteral("Мест в базе данных: %1.").arg(*n));
     });
 }
 
@@ -201,6 +212,10 @@ void TForm2::Button2Click()
         }
         Baza->setZnak(Chel, Kol);
         ++Kol;
+        announce(Button2, QStringLiteral("Добавлен: %1. Занято мест: %2 из %3.")
+                              .arg(named(Chel->getFamil(), Chel->getName()))
+                              .arg(Kol)
+                              .arg(Baza->length()));
     });
 }
 
@@ -211,6 +226,8 @@ void TForm2::Button3Click()
         // is lost to a crash or a power cut.
         writePerson(f1, {edit1->text(), Edit2->text(), Edit3->text(), Edit4->editText(), Edit5->text(),
                          Edit9->text()});
+        announce(Button3,
+                 QStringLiteral("Записан в текстовый файл %1: %2.").arg(f1Name, named(edit1->text(), Edit2->text())));
     });
 }
 
@@ -224,6 +241,7 @@ void TForm2::Button4Click()
         const std::int32_t last = std::min({Kol, Baza->length(), StringGrid1->rowTotal() - 1});
         for (std::int32_t i = 0; i < last; ++i)
             showSlot(i + 1, i);
+        announce(Button4, QStringLiteral("Выведено в таблицу людей: %1.").arg(last));
     });
 }
 
@@ -244,6 +262,11 @@ void TForm2::Button5Click()
         }
         for (std::int32_t i = 0; i <= std::min(k, rows - 1); ++i)
             showSlot(i + 1, i);
+        const std::int32_t found = k + 1;
+        QString said = QStringLiteral("Родившихся в месяце %1 найдено: %2.").arg(month).arg(found);
+        if (found > rows)
+            said += QStringLiteral(" В таблице первые %1.").arg(rows);
+        announce(Button5, said);
     });
 }
 
@@ -251,8 +274,10 @@ void TForm2::Button6Click()
 {
     guarded([this] {
         // As Find: the slots from Kol on keep their place.
-        if (haveBaza())
-            Baza->sort_Znak(Kol);
+        if (!haveBaza())
+            return;
+        Baza->sort_Znak(Kol);
+        announce(Button6, QStringLiteral("Массив отсортирован по знакам зодиака."));
     });
 }
 
@@ -266,6 +291,7 @@ void TForm2::Button7Click()
         Edit5->clear();
         edit6->clear();
         Edit9->clear();
+        announce(Button7, QStringLiteral("Поля ввода очищены."));
     });
 }
 
@@ -277,20 +303,28 @@ void TForm2::Button9Click()
             for (int c = 0; c < 6; ++c)
                 StringGrid1->setCell(c, r, QString());
         }
+        announce(Button9, QStringLiteral("Таблица очищена."));
     });
 }
 
 void TForm2::Button10Click()
 {
     guarded([this] {
-        if (haveBaza())
-            ChZnak::dest(Baza);
+        if (!haveBaza())
+            return;
+        ChZnak::dest(Baza);
+        announce(Button10, QStringLiteral("База данных удалена."));
     });
 }
 
 void TForm2::Button11Click()
 {
-    guarded([this] { create_tip_file(f1, f2); });
+    guarded([this] {
+        create_tip_file(f1, f2);
+        announce(Button11, QStringLiteral("Типизированный файл %1 создан, записей в нём: %2.")
+                               .arg(f2Name)
+                               .arg(QFileInfo(f2Name).size() / qint64(Tzapis::size)));
+    });
 }
 
 void TForm2::Button12Click()
@@ -303,5 +337,8 @@ void TForm2::Button12Click()
         Edit4->setEditText(rtl::intToStr(z.god));
         Edit5->setText(rtl::intToStr(z.mesac));
         Edit9->setText(rtl::intToStr(z.date));
+        announce(Button12, QStringLiteral("Введены тестовые данные: %1, %2, %3.%4.%5.")
+                               .arg(named(edit1->text(), Edit2->text()), Edit3->text(), Edit9->text(),
+                                    Edit5->text(), Edit4->editText()));
     });
 }

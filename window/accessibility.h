@@ -6,7 +6,9 @@
 #include <QAccessible>
 
 class QComboBox;
+class QString;
 class QTableWidget;
+class QWidget;
 
 // Before the window is made; a second call changes nothing.
 void installAccessibility();
@@ -23,3 +25,8 @@ void announceCurrentItem(QComboBox *list);
 // column of its data) is new: a screen reader that keeps the names of the
 // cells it has read (Orca 48) would say the old text otherwise.
 void announceCellText(QTableWidget *table, int row, int column);
+
+// Tells a screen reader what an action did, in words that nobody sees, from
+// the control that did it. Qt 6.8 has announcements for it; Qt 6.4 has no
+// such way through its public API, and then nothing is said.
+void announce(QWidget *from, const QString &text);

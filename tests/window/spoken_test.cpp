@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTableWidget>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,11 +23,12 @@
 namespace {
 
 struct Told {
-    QAccessible::Event type;
+    QAccessible::Event type = QAccessible::InvalidEvent;
     QPointer<QObject> object;
-    QAccessible::Role role;
+    QAccessible::Role role = QAccessible::NoRole;
     QString name;
     int row = -1, column = -1;  // a table cell's
+    QString message;            // an announcement's
 };
 
 std::vector<Told> told;
@@ -34,8 +36,16 @@ std::vector<Told> told;
 void record(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
-    told.push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
-                    iface ? iface->text(QAccessible::Name) : QString()});
+    Told t;
+    t.type = event->type();
+    t.object = event->object();
+    t.role = iface ? iface->role() : QAccessible::NoRole;
+    t.name = iface ? iface->text(QAccessible::Name) : QString();
+    told.push_back(t);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        told.back().message = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#endif
     if (QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr) {
         told.back().row = cell->rowIndex();
         told.back().column = cell->columnIndex();
@@ -269,4 +279,51 @@ TEST_F(SpokenTest, EveryCellAnActionRewritesIsToldWithItsNewText)
         }
         ASSERT_GT(changed, 0) << "the action changed no cell";
     }
+}
+
+// Each action that succeeds with no box tells a screen reader what it did,
+// in words that nobody sees; one that shows a box says nothing more.
+TEST_F(SpokenTest, EachActionThatSucceedsWithNoBoxTellsWhatItDid)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    GTEST_SKIP() << "Qt " << qVersion() << " has no announcements for screen readers (Qt 6.8 has)";
+#else
+    const Person petrov{"Петров", "Пётр", "Рыбы", "1990", "2", "20"};
+    const struct {
+        const char *what;
+        std::function<void()> before;
+        QAbstractButton *button;
+        const char *said;  // nullptr: nothing
+    } actions[] = {
+        {"Apply", [&] { type(form->edit6, "2"); }, form->Button1, "Мест в базе данных: 2."},
+        {"Add", [&] { enter(petrov); }, form->Button2, "Добавлен: Петров Пётр. Занято мест: 1 из 2."},
+        {"Output", {}, form->Button4, "Выведено в таблицу людей: 1."},
+        {"Sort", {}, form->Button6, "Массив отсортирован по знакам зодиака."},
+        {"Find", [&] { type(form->Edit7, "2"); }, form->Button5, "Родившихся в месяце 2 найдено: 1."},
+        {"Clear table", {}, form->Button9, "Таблица очищена."},
+        {"Write", {}, form->Button3, "Записан в текстовый файл f1.txt: Петров Пётр."},
+        {"Create", {}, form->Button11, "Типизированный файл f2.txt создан, записей в нём: 1."},
+        {"Clear inputs", {}, form->Button7, "Поля ввода очищены."},
+        {"Load", {}, form->Button12, "Введены тестовые данные: Петров Пётр, Рыбы, 20.2.1990."},
+        {"Delete database", {}, form->Button10, "База данных удалена."},
+        {"Output with no database, a box", {}, form->Button4, nullptr},
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.what);
+        if (a.before)
+            a.before();
+        boxes.forget();
+        told.clear();
+        press(a.button);
+        QCoreApplication::processEvents();
+        QStringList said;
+        for (const Told &t : told) {
+            if (t.type == QAccessible::Announcement)
+                said << t.message;
+        }
+        EXPECT_EQ(said, a.said ? QStringList{QString::fromUtf8(a.said)} : QStringList{});
+        EXPECT_EQ(boxes.messages.isEmpty() && boxes.errors.isEmpty(), a.said != nullptr)
+            << "boxes: " << (boxes.messages + boxes.errors).join(" | ").toStdString();
+    }
+#endif
 }
