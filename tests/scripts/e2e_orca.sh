@@ -3,10 +3,12 @@
 # window's AT-SPI bus, under openbox on Xvfb, and the window walked by keys
 # alone. What Orca says is read from its debug log, where each phrase it
 # would speak is a "SPEECH OUTPUT:" line; no sound card is needed.
-#   e2e_orca.sh BUILD_DIR
+#   e2e_orca.sh BUILD_DIR QT_VERSION
 # The log is kept in BUILD_DIR/e2e-artifacts. Exit 77 = skipped.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
+# The Qt the program was built with: what it can tell a screen reader.
+qt="${2:-0}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
@@ -108,6 +110,8 @@ wait_until "$START_LIMIT" "Orca to start" says "Screen reader on"
 
 : >"$work/f1.txt"
 : >"$work/f2.txt"
+# Cyrillic letters get keys of their own before the program starts.
+within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИван"
 # Qt's complaints that Orca answered a key late go to a file of their own.
 (cd "$work" && exec "$build/zodiac" 2>"$work/zodiac.log") &
 pid=$!
@@ -187,5 +191,76 @@ press x "x"
 press Tab "Найти $BUTTON"
 press space "*is not a valid integer value" "OK $BUTTON"
 press Return "Найти $BUTTON"
+
+# The whole task by keys, as a blind user does it: the number of places and
+# Apply, a person typed in and added, Output and the grid read, Clear table
+# and the grid read again, Write, Create and Load. Each action that needs no
+# box tells what it did, where Qt has announcements (6.8).
+announces=""
+[ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n1)" = 6.8 ] && announces=1
+# tells KEY ANNOUNCEMENT: the key starts an action, which is announced
+# where Qt can; elsewhere the key's echo is waited for.
+tells() {
+  if [ -n "$announces" ]; then press "$1" "$2"; else press "$1" "$1"; fi
+}
+press Tab "Таблица людей"
+press Tab "Вывести массив в таблицу $BUTTON"
+press Tab "Сортировать массив по Знакам зодиака $BUTTON"
+press Tab "Применить $BUTTON"
+press Tab "Количество людей в базе данных: text"
+typein 2
+press shift+Tab "Применить $BUTTON"
+tells space "Мест в базе данных: 2"
+press Tab "Количество людей в базе данных: text"
+press Tab "Фамилия text"
+typein "Иванов"
+press Tab "Имя text"
+typein "Иван"
+press Tab "Число: text"
+typein 21
+press Tab "Год: text"
+key Home; typein 1985
+press Tab "Знак зодиака combo box"
+press Down "Овен"
+press Tab "Месяц: text"
+typein 3
+press Tab "Добавить человека в массив $BUTTON"
+tells space "Добавлен: Иванов Иван. Занято мест: 1 из 2"
+for stop in "Записать в текстовый файл $BUTTON" "Создать типизированный файл $BUTTON" \
+  "Ввести тестовые данные из файла $BUTTON" "Очистить $BUTTON" "Удалить базу данных $BUTTON" \
+  "Очистить таблицу $BUTTON" "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"; do
+  press Tab "$stop"
+done
+tells space "Выведено в таблицу людей: 1"
+# The grid after Output: its cells as they now are.
+press shift+Tab "Таблица людей"
+press Right "Иван"
+press Left "Иванов"
+for stop in "Найти $BUTTON" "Месяц text" "Очистить таблицу $BUTTON"; do press shift+Tab "$stop"; done
+tells space "Таблица очищена"
+# The grid after Clear table: none of the cells it had. (Orca 48 enters a
+# grid of empty cells by their state alone; Orca 43 says nothing of an
+# empty cell.)
+GRID="Таблица людей|not selected"
+for stop in "Месяц text" "Найти $BUTTON"; do press Tab "$stop"; done
+cleared=$(said | wc -l)
+press Tab "$GRID"
+key Right; key Left
+press Tab "Вывести массив в таблицу $BUTTON"
+press shift+Tab "$GRID"
+press shift+Tab "Найти $BUTTON"
+none_since "$cleared" "Иванов|Иван|Овен|1985" || fail "the grid read a cell Clear table had cleared"
+for stop in "Месяц text" "Очистить таблицу $BUTTON" "Удалить базу данных $BUTTON" \
+  "Очистить $BUTTON" "Ввести тестовые данные из файла $BUTTON" "Создать типизированный файл $BUTTON" \
+  "Записать в текстовый файл $BUTTON"; do
+  press shift+Tab "$stop"
+done
+tells space "Записан в текстовый файл f1.txt: Иванов Иван"
+press Tab "Создать типизированный файл $BUTTON"
+tells space "Типизированный файл f2.txt создан, записей в нём: 1"
+press Tab "Ввести тестовые данные из файла $BUTTON"
+tells space "Введены тестовые данные: Иванов Иван, Овен, 21.3.1985"
+[ "$(sed -n 1p "$work/f1.txt" | tr -d '\r')" = "$(printf 'Иванов' | iconv -f UTF-8 -t CP1251)" ] \
+  || fail "f1.txt does not start with the person written"
 
 echo "e2e orca ok"
