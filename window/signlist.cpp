@@ -33,3 +33,13 @@ void SignList::keyPressEvent(QKeyEvent *event)
     if (currentIndex() != before)
         announceCurrentItem(this);
 }
+
+void SignList::wheelEvent(QWheelEvent *event)
+{
+    // A wheel turn over the focused list changes the sign as a key does,
+    // and is said the same way.
+    const int before = currentIndex();
+    QComboBox::wheelEvent(event);
+    if (currentIndex() != before)
+        announceCurrentItem(this);
+}

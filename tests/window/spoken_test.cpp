@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <functional>
 #include <map>
 #include <utility>
@@ -196,6 +197,28 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
     // A key that changes no sign says none.
     form->Edit3->setCurrentIndex(0);
     EXPECT_EQ(lastEntryFocused(key(Qt::Key_Up)), QString());
+}
+
+// A wheel turn over the focused, closed list changes the sign as a key does:
+// the new sign is said, once.
+TEST_F(SpokenTest, AWheelTurnOverTheClosedListNamesTheNewSignOnce)
+{
+    SignList *list = form->Edit3;
+    list->setFocus(Qt::TabFocusReason);
+    list->setText(QStringLiteral("Овен"));
+    ASSERT_FALSE(list->view()->isVisible());
+    told.clear();
+    const QPointF at = QPointF(list->rect().center());
+    QWheelEvent turn(at, list->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &turn);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->text(), QStringLiteral("Телец")) << "the wheel changed no sign";
+    int said = 0;
+    for (const Told &t : told)
+        said += t.type == QAccessible::Focus && t.role == QAccessible::ListItem;
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(lastEntryFocused(told), QStringLiteral("Телец"));
 }
 
 TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLeft)
