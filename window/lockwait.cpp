@@ -3,6 +3,7 @@
 #include "rtl/filelock.h"
 
 #include <QCoreApplication>
+#include <QDragLeaveEvent>
 #include <QEvent>
 #include <QThread>
 
@@ -36,16 +37,26 @@ protected:
             return true;
         switch (event->type()) {
         case QEvent::InputMethod:  // text an input method commits
-        case QEvent::DragEnter:    // a drag over the window, refused,
+        case QEvent::DragEnter:    // a drag over the window, refused
         case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:         // and so its drop
         case QEvent::Shortcut:     // a shortcut's press of a control
-        case QEvent::ShortcutOverride:
             // An input method's queries (InputMethodQuery) are not input:
-            // they are answered as ever.
+            // they are answered as ever. A shortcut's key is dropped above,
+            // its ShortcutOverride with it but unanswered, and so Qt goes
+            // on to the shortcut: dropped here. A drag going out
+            // (DragLeave) asks for nothing: it goes by, and a target that
+            // took the drag before the wait learns that it is over.
             event->ignore();
             return true;
+        case QEvent::Drop: {
+            // Refused, as its drag is. A target that took the drag before
+            // the wait is told that it went out, as when a drag is called
+            // off; else it, and the window, would hold on to the drag.
+            QDragLeaveEvent gone;
+            QCoreApplication::sendEvent(watched, &gone);
+            event->ignore();
+            return true;
+        }
         case QEvent::Close:
             // Refused, not lost in between: the window stays, and the user
             // closes it once the action is over.

@@ -9,10 +9,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDropEvent>
 #include <QHash>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
@@ -191,6 +194,171 @@ TEST_F(LockWaitTest, TextFromAnInputMethodOrADropChangesNothingDuringTheWait)
         c.send(c.field);
         EXPECT_NE(c.field->text(), before) << "the field takes no such text at all";
     }
+}
+
+namespace {
+
+// A part of the window that takes every drag and every drop, and notes
+// each step of them that reaches it.
+class DropTarget : public QWidget {
+public:
+    explicit DropTarget(QWidget *window) : QWidget(window)
+    {
+        setAcceptDrops(true);
+        setGeometry(0, 0, 100, 100);
+        raise();  // over the window's own controls there
+    }
+    QStringList told;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        told << "enter";
+        event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        told << "move";
+        event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { told << "leave"; }
+    void dropEvent(QDropEvent *event) override
+    {
+        told << "drop";
+        event->acceptProposedAction();
+    }
+};
+
+// A drag of text over a place in a window, each step sent to the window
+// as the window system sends it; taken: whether the window, as the window
+// system sees it, takes the drag now.
+class DragOver {
+public:
+    DragOver(QWindow *window, QPoint at) : window_(window), at_(at) { text_.setText(QStringLiteral("Ж")); }
+    bool taken = false;
+
+    // Told to the window as it enters and then as a move.
+    void enter()
+    {
+        QDragEnterEvent entered(at_, Qt::CopyAction, &text_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &entered);
+        move();
+    }
+    void move()
+    {
+        QDragMoveEvent moved(at_, Qt::CopyAction, &text_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &moved);
+        taken = moved.isAccepted();
+    }
+    void leave()
+    {
+        QDragLeaveEvent left;
+        QCoreApplication::sendEvent(window_, &left);
+        taken = false;
+    }
+    void drop()
+    {
+        QDropEvent dropped(at_, Qt::CopyAction, &text_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &dropped);
+        taken = dropped.isAccepted();
+    }
+
+private:
+    QWindow *window_;
+    QPoint at_;
+    QMimeData text_;
+};
+
+}  // namespace
+
+// A drag over the window during the wait is refused at every step, and
+// nothing is dropped; a target that took the drag before the wait is told
+// that it is over, by the drop as by the drag going out, and takes the next
+// drag once the action is over.
+TEST_F(LockWaitTest, ADragDuringTheWaitIsRefusedAndDropsNothing)
+{
+    DropTarget target(form.get());
+    target.show();
+    const QPoint over = target.mapTo(form.get(), target.rect().center());
+    ASSERT_EQ(form->childAt(over), &target);
+    ASSERT_TRUE(form->windowHandle());
+    const struct {
+        const char *what;
+        bool takenBefore;  // the drag came in before the wait, and the target took it
+        void (DragOver::*inWait)();
+        QStringList told;  // what of it reaches the target in the wait
+    } cases[] = {
+        {"a drag coming in", false, &DragOver::enter, {}},
+        {"a drag moving on", true, &DragOver::move, {}},
+        {"a drop", true, &DragOver::drop, {"leave"}},
+        {"a drag going out", true, &DragOver::leave, {"leave"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DragOver drag(form->windowHandle(), over);
+        target.told.clear();
+        if (c.takenBefore) {
+            drag.enter();
+            ASSERT_TRUE(drag.taken) << "the target refuses the drag even before the wait";
+            ASSERT_EQ(target.told, (QStringList{"enter", "move"}));
+            target.told.clear();
+        }
+        HeldElsewhere other("f1.txt");
+        ASSERT_TRUE(other.locked());
+        boxes.forget();
+        bool ranInside = false, takenInside = false;
+        QStringList toldInside;
+        const QObject thisCase;  // the timer goes with it, run or not
+        QTimer::singleShot(0, &thisCase, [&] {
+            ranInside = true;
+            (drag.*c.inWait)();
+            takenInside = drag.taken;
+            toldInside = target.told;
+        });
+        form->Button3->click();
+        ASSERT_TRUE(ranInside) << "no event handled during the wait";
+        EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+        EXPECT_FALSE(takenInside) << "the window took the drag in the wait";
+        EXPECT_EQ(toldInside, c.told);
+        EXPECT_EQ(target.told, c.told) << "what reached it by the action's end";
+
+        // Over the window still or gone, the drag goes out; the next one
+        // comes in and is dropped as ever.
+        drag.leave();
+        target.told.clear();
+        drag.enter();
+        EXPECT_TRUE(drag.taken) << "the next drag is refused too";
+        drag.drop();
+        EXPECT_TRUE(drag.taken) << "the next drop is refused too";
+        EXPECT_EQ(target.told, (QStringList{"enter", "move", "drop"}));
+    }
+}
+
+// A shortcut in the window (it has none of its own yet; a button's
+// mnemonic would be one) does not fire on a key pressed during the wait:
+// shortcuts have their turn before the key itself goes to the field. Once
+// the action is over it fires as ever.
+TEST_F(LockWaitTest, AShortcutPressedDuringTheWaitDoesNotFire)
+{
+    QShortcut shortcut(QKeySequence(Qt::ALT | Qt::Key_Z), form.get());
+    int fired = 0;
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++fired; });
+    HeldElsewhere other("f1.txt");
+    ASSERT_TRUE(other.locked());
+    bool ranInside = false;
+    const QObject thisTest;  // the timer goes with it, run or not
+    QTimer::singleShot(0, &thisTest, [&] {
+        ranInside = true;
+        QTest::keyClick(form->edit1, Qt::Key_Z, Qt::AltModifier);
+    });
+    form->Button3->click();
+    ASSERT_TRUE(ranInside) << "no event handled during the wait";
+    EXPECT_EQ(boxes.errors, QStringList{"I/O error 32"});
+    EXPECT_EQ(fired, 0) << "the shortcut fired on a key pressed in the wait";
+
+    const int inWait = fired;
+    QTest::keyClick(form->edit1, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(fired, inWait + 1) << "the shortcut does not fire at all";
 }
 
 namespace {
