@@ -1,5 +1,6 @@
 #include "window/accessibility.h"
 
+#include "window/accessiblefield.h"
 #include "window/signlist.h"
 #include "window/updown.h"
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
@@ -204,6 +206,11 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    if (className == QLatin1String("QLineEdit") || className == QLatin1String("YearEdit")) {
+        if (auto *field = qobject_cast<QLineEdit *>(object))
+            return accessibleField(field);
+        return nullptr;
+    }
     if (className == QLatin1String("SignList")) {
         if (auto *list = qobject_cast<SignList *>(object))
             return new AccessibleSignList(list);

@@ -82,6 +82,12 @@ void UpDown::setValue(int value)
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, pos_);
         QAccessible::updateAccessibility(&changed);
+        // The field has the focus, and is the spin button a screen reader
+        // follows: its new value is said from there.
+        if (field_) {
+            QAccessibleValueChangeEvent fieldChanged(field_, pos_);
+            QAccessible::updateAccessibility(&fieldChanged);
+        }
     }
 }
 

@@ -50,6 +50,9 @@ mark() { from=$(said | wc -l); }
 # leading "*", anywhere). Role names are Orca's, which follow AT-SPI's: a
 # push button is "button" from AT-SPI 2.56 on.
 BUTTON="(push )?button"
+# A field with spin arrows is a spin button; Orca 43 says its value before
+# the role, Orca 48 after.
+SPIN="( [0-9]+)? spin button"
 # heard_in N PATTERN: the first N phrases since the mark hold PATTERN.
 heard_in() {
   local pattern="(^| )($2)( |\$)"
@@ -126,13 +129,13 @@ press Tab "Имя text"
 # Forwards round the whole window, then backwards: every stop by its name
 # and role (the fields' values, "1", are spoken before them).
 STOPS=(
-  "Число: text" "Год: text" "Знак зодиака combo box" "Месяц: text"
+  "Число:$SPIN" "Год: text" "Знак зодиака combo box" "Месяц:$SPIN"
   "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON"
   "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON"
   "Очистить $BUTTON" "Удалить базу данных $BUTTON" "Очистить таблицу $BUTTON"
   "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"
   "Сортировать массив по Знакам зодиака $BUTTON" "Применить $BUTTON"
-  "Количество людей в базе данных: text" "Фамилия text" "Имя text"
+  "Количество людей в базе данных:$SPIN" "Фамилия text" "Имя text"
 )
 for stop in "${STOPS[@]}"; do press Tab "$stop"; done
 for ((i = ${#STOPS[@]} - 2; i >= 0; i--)); do press shift+Tab "${STOPS[i]}"; done
@@ -140,7 +143,7 @@ press shift+Tab "Имя text"
 press shift+Tab "Фамилия text"
 
 # The sign list, closed: each sign as the keys change it.
-press Tab "Имя text"; press Tab "Число: text"; press Tab "Год: text"
+press Tab "Имя text"; press Tab "Число:$SPIN"; press Tab "Год: text"
 press Tab "Знак зодиака combo box"
 press Down "Овен"
 press Down "Телец"
@@ -151,7 +154,7 @@ press Next "Телец"
 press Prior "Овен"
 press Cyrillic_er "Рак"
 # Back on the list, its sign is spoken after its name.
-press Tab "Месяц: text"
+press Tab "Месяц:$SPIN"
 press shift+Tab "Знак зодиака combo box" "Рак"
 
 # Chosen in the open list: spoken as it is reached, then once as the list
@@ -161,7 +164,7 @@ press alt+Down "List with 12 items|Рак"
 press Down "Лев"
 press Return "Знак зодиака combo box" "Лев"
 closed=$from
-press Tab "Месяц: text"
+press Tab "Месяц:$SPIN"
 none_since "$closed" "Лев" || fail "the sign chosen in the open list was spoken twice as the list closed"
 
 # Clear inputs ("Очистить"), then back on the list: no sign is left to say.
@@ -172,12 +175,12 @@ for stop in "Добавить человека в массив $BUTTON" "Зап�
 done
 xdo key space; settle
 for stop in "Ввести тестовые данные из файла $BUTTON" "Создать типизированный файл $BUTTON" \
-  "Записать в текстовый файл $BUTTON" "Добавить человека в массив $BUTTON" "Месяц: text"; do
+  "Записать в текстовый файл $BUTTON" "Добавить человека в массив $BUTTON" "Месяц:$SPIN"; do
   press shift+Tab "$stop"
 done
 cleared=$(said | wc -l)
 press shift+Tab "Знак зодиака combo box"
-press Tab "Месяц: text"
+press Tab "Месяц:$SPIN"
 none_since "$cleared" "Лев" || fail "the list spoke the sign Clear inputs had cleared"
 
 # As before: a typed key echoed, a box read with its text and its button.
@@ -207,25 +210,45 @@ press Tab "Таблица людей"
 press Tab "Вывести массив в таблицу $BUTTON"
 press Tab "Сортировать массив по Знакам зодиака $BUTTON"
 press Tab "Применить $BUTTON"
-press Tab "Количество людей в базе данных: text"
+press Tab "Количество людей в базе данных:$SPIN"
 typein 2
 press shift+Tab "Применить $BUTTON"
 tells space "Мест в базе данных: 2"
-press Tab "Количество людей в базе данных: text"
+press Tab "Количество людей в базе данных:$SPIN"
 press Tab "Фамилия text"
 typein "Иванов"
 press Tab "Имя text"
 typein "Иван"
-press Tab "Число: text"
+press Tab "Число:$SPIN"
 typein 21
+# The arrow keys step the day; each value is said.
+press Up "22"
+press Down "21"
 press Tab "Год: text"
 key Home; typein 1985
 press Tab "Знак зодиака combo box"
 press Down "Овен"
-press Tab "Месяц: text"
+press Tab "Месяц:$SPIN"
 typein 3
 press Tab "Добавить человека в массив $BUTTON"
 tells space "Добавлен: Иванов Иван. Занято мест: 1 из 2"
+# Back through the person's fields: each value said whole, before or after
+# its field's name (Orca 43 says a text's value first, Orca 48 after).
+both() { echo "($1( .* | )$2|$2( .* | )$1)"; }
+back=$(said | wc -l)
+press shift+Tab "$(both "Месяц:$SPIN" 3)"
+press shift+Tab "$(both "Знак зодиака combo box" Овен)"
+press shift+Tab "$(both "Год: text" 1985)"
+press shift+Tab "$(both "Число:$SPIN" 21)"
+press shift+Tab "$(both "Имя text" Иван)"
+press shift+Tab "$(both "Фамилия text" Иванов)"
+for stop in "Имя text" "Число:$SPIN" "Год: text" "Знак зодиака combo box" "Месяц:$SPIN" \
+  "Добавить человека в массив $BUTTON"; do
+  press Tab "$stop"
+done
+# Never cut by its last character (as Orca 43 read a field whose text
+# attribute runs ended short of it).
+none_since "$back" "198|Ива|Ивано" || fail "a field's value was said cut short"
 for stop in "Записать в текстовый файл $BUTTON" "Создать типизированный файл $BUTTON" \
   "Ввести тестовые данные из файла $BUTTON" "Очистить $BUTTON" "Удалить базу данных $BUTTON" \
   "Очистить таблицу $BUTTON" "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"; do

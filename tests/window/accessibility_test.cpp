@@ -4,9 +4,11 @@
 // over AT-SPI.
 
 #include "window_fixture.h"
+#include "window/yearedit.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -52,6 +54,56 @@ TEST_F(AccessibilityTest, OwnKindsOfControlHaveTheirRolesAndNames)
               QStringLiteral("Год рождения: четыре цифры, например 1985"));
     // Captions stay as they were: the arrows show arrows, no text.
     EXPECT_EQ(form->UpDown3->upButton()->text(), "");
+}
+
+// Every input field is read whole: one text attribute run covers its whole
+// text from any offset (Qt's own gives an empty run at each, which Orca 43
+// reads as ending a character short). A field with spin arrows bound to it
+// is a spin button whose value is the one the arrows step from.
+TEST_F(AccessibilityTest, FieldsAreReadWholeAndThoseWithArrowsAreSpinButtonsWithTheirValue)
+{
+    const struct {
+        QLineEdit *field;
+        const char *text;
+        QAccessible::Role role;
+        int value;  // with arrows
+    } cases[] = {
+        {form->edit1, "Иванов", QAccessible::EditableText, 0},
+        {form->Edit2, "Иван", QAccessible::EditableText, 0},
+        {form->Edit4, "1985", QAccessible::EditableText, 0},
+        {form->Edit7, "3", QAccessible::EditableText, 0},
+        {form->edit6, "9", QAccessible::SpinBox, 9},
+        {form->Edit5, "3", QAccessible::SpinBox, 3},
+        {form->Edit9, "21", QAccessible::SpinBox, 21},
+    };
+    for (const auto &c : cases) {
+        const std::string name = nameOf(c.field);
+        if (auto *year = qobject_cast<YearEdit *>(c.field))
+            year->setEditText(QString::fromUtf8(c.text));
+        else
+            c.field->setText(QString::fromUtf8(c.text));
+        QAccessibleInterface *iface = accessible(c.field);
+        ASSERT_NE(iface, nullptr) << name;
+        EXPECT_EQ(iface->role(), c.role) << name;
+        QAccessibleTextInterface *text = iface->textInterface();
+        ASSERT_NE(text, nullptr) << name;
+        const QString shown = QString::fromUtf8(c.text);
+        EXPECT_EQ(text->text(0, -1), shown) << name;
+        for (int offset = 0; offset < shown.size(); ++offset) {
+            int start = -1, end = -1;
+            text->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0) << name << " at " << offset;
+            EXPECT_EQ(end, shown.size()) << name << " at " << offset;
+        }
+        EXPECT_NE(iface->editableTextInterface(), nullptr) << name;
+        QAccessibleValueInterface *value = iface->valueInterface();
+        if (c.role == QAccessible::SpinBox) {
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_EQ(value->currentValue().toInt(), c.value) << name;
+        } else {
+            EXPECT_EQ(value, nullptr) << name;
+        }
+    }
 }
 
 TEST_F(AccessibilityTest, SpinValueIsWhereTheArrowsStepFromAndSettingItStepsThere)

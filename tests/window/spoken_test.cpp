@@ -350,3 +350,23 @@ TEST_F(SpokenTest, EachActionThatSucceedsWithNoBoxTellsWhatItDid)
     }
 #endif
 }
+
+// Up and Down in a field with spin arrows step its value; the field, which
+// has the focus and is the spin button a screen reader follows, tells of
+// each new value (Orca 43 says nothing of a text change by those keys).
+TEST_F(SpokenTest, EachStepOfTheArrowKeysInASpinFieldIsToldFromTheField)
+{
+    for (QLineEdit *field : {form->edit6, form->Edit5, form->Edit9}) {
+        SCOPED_TRACE(nameOf(field));
+        type(field, "2");
+        for (const int k : {Qt::Key_Up, Qt::Key_Down}) {
+            const QString before = field->text();
+            const std::vector<Told> events = key(k);
+            ASSERT_NE(field->text(), before) << "the key stepped nothing";
+            bool toldFromField = false;
+            for (const Told &t : events)
+                toldFromField = toldFromField || (t.type == QAccessible::ValueChanged && t.object == field);
+            EXPECT_TRUE(toldFromField) << "no value change from the field for " << field->text().toStdString();
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// How an input field appears to assistive technology: Qt's own line edit
+// interface, but with one text attribute run over the whole text (Qt gives
+// an empty run at every offset, which Orca 43 merges into a run that ends a
+// character short and reads the value cut by its last character), and a
+// field with spin arrows bound to it told as a spin button with its value,
+// so that a screen reader says each value the arrows step to.
+
+class QAccessibleInterface;
+class QLineEdit;
+
+QAccessibleInterface *accessibleField(QLineEdit *field);
