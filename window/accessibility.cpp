@@ -333,9 +333,26 @@ bool toldOtherwise(const QAccessibleEvent *event)
     return event->type() == QAccessible::ValueChanged && qobject_cast<const SignList *>(event->object());
 }
 
+// The list whose entries' focus Qt is not to tell (QuietEntries).
+QPointer<QComboBox> quietList;
+
+// Qt 6.4 and 6.8 tell a closed list's entries as a key changes its entry:
+// first the one the closed list's view had last (an old sign: the view does
+// not follow the arrow keys), for a first letter the new one too; the list
+// tells its new sign itself (announceCurrentItem).
+bool entryToldOtherwise(QAccessibleEvent *event)
+{
+    // Open (a key that opens it), the list tells its entries as Qt does.
+    if (!quietList || event->type() != QAccessible::Focus || quietList->view()->isVisible())
+        return false;
+    QAccessibleInterface *entry = event->accessibleInterface();
+    QAccessibleInterface *view = entry && entry->role() == QAccessible::ListItem ? entry->parent() : nullptr;
+    return view && view->object() == quietList->view();
+}
+
 void ordered(QAccessibleEvent *event)
 {
-    if (toldOtherwise(event))
+    if (toldOtherwise(event) || entryToldOtherwise(event))
         return;
     if (qtNeeds::focusBeforeCaret)
         FocusFirst::instance().handle(event);
@@ -402,4 +419,14 @@ void announce(QWidget *from, const QString &text)
     Q_UNUSED(from);
     Q_UNUSED(text);
 #endif
+}
+
+QuietEntries::QuietEntries(QComboBox *list) : previous_(quietList)
+{
+    quietList = list;
+}
+
+QuietEntries::~QuietEntries()
+{
+    quietList = previous_;
 }

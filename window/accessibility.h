@@ -4,8 +4,9 @@
 // arrows' value. Names and descriptions are set on the controls themselves.
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QPointer>
 
-class QComboBox;
 class QString;
 class QTableWidget;
 class QWidget;
@@ -20,6 +21,20 @@ QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler han
 // Tells assistive technology of the list's entry now chosen, as the focus
 // on it, when the list has the focus and is closed.
 void announceCurrentItem(QComboBox *list);
+
+// While one lives, Qt's own telling of the list's entries as the focus
+// reaches them is held back: the list, closed, tells its new entry itself,
+// once (announceCurrentItem).
+class QuietEntries {
+public:
+    explicit QuietEntries(QComboBox *list);
+    ~QuietEntries();
+    QuietEntries(const QuietEntries &) = delete;
+    QuietEntries &operator=(const QuietEntries &) = delete;
+
+private:
+    QPointer<QComboBox> previous_;
+};
 
 // Tells assistive technology that the text of the table's cell (row and
 // column of its data) is new: a screen reader that keeps the names of the

@@ -29,7 +29,10 @@ void SignList::keyPressEvent(QKeyEvent *event)
     // A sign chosen by key with the list closed is said as it changes. One
     // chosen in the open list is said as the list closes, once.
     const int before = currentIndex();
-    QComboBox::keyPressEvent(event);
+    {
+        const QuietEntries quiet(this);
+        QComboBox::keyPressEvent(event);
+    }
     if (currentIndex() != before)
         announceCurrentItem(this);
 }
@@ -39,7 +42,10 @@ void SignList::wheelEvent(QWheelEvent *event)
     // A wheel turn over the focused list changes the sign as a key does,
     // and is said the same way.
     const int before = currentIndex();
-    QComboBox::wheelEvent(event);
+    {
+        const QuietEntries quiet(this);
+        QComboBox::wheelEvent(event);
+    }
     if (currentIndex() != before)
         announceCurrentItem(this);
 }

@@ -191,6 +191,13 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
         }
         ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
         EXPECT_EQ(lastEntryFocused(events), form->Edit3->text());
+        // Once, and no other entry on the way.
+        QStringList entries;
+        for (const Told &t : events) {
+            if (t.type == QAccessible::Focus && t.role == QAccessible::ListItem)
+                entries << t.name;
+        }
+        EXPECT_EQ(entries, QStringList{form->Edit3->text()});
         // Where a screen reader reads the list's value on focus.
         EXPECT_EQ(signValueRead(QAccessible::queryAccessibleInterface(form->Edit3)), form->Edit3->text());
     }
