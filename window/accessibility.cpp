@@ -269,9 +269,13 @@ void forward(QAccessibleEvent *event)
 // Focus event has gone out. (Only where qtNeeds::focusBeforeCaret.)
 class FocusFirst : public QObject {
 public:
+    // One for each application, which owns it: a second application in the
+    // same process (as tests make) gets one of its own.
     static FocusFirst &instance()
     {
-        static FocusFirst *const one = new FocusFirst(qApp);
+        static QPointer<FocusFirst> one;
+        if (!one)
+            one = new FocusFirst(qApp);
         return *one;
     }
 

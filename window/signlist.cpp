@@ -2,10 +2,26 @@
 
 #include "window/accessibility.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
 SignList::SignList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
+    // The closed list's view keeps the chosen sign as its current and
+    // selected entry, as the open list shows it; else it keeps the last one
+    // it showed, which a screen reader (Orca 48) reads as the list's value.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        QItemSelectionModel *selection = view()->selectionModel();
+        if (!selection || view()->isVisible())
+            return;
+        const QModelIndex entry = model()->index(index, modelColumn(), rootModelIndex());
+        if (entry.isValid())
+            selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+        else
+            selection->clear();
+    });
 }
 
 QString SignList::text() const

@@ -285,5 +285,22 @@ press Tab "Ввести тестовые данные из файла $BUTTON"
 tells space "Введены тестовые данные: Иванов Иван, Овен, 21.3.1985"
 [ "$(sed -n 1p "$work/f1.txt" | tr -d '\r')" = "$(printf 'Иванов' | iconv -f UTF-8 -t CP1251)" ] \
   || fail "f1.txt does not start with the person written"
+# The sign list after Load holds the sign loaded; moved through in the open
+# list and closed by Escape, it keeps it, and says it on every return.
+for stop in "Создать типизированный файл $BUTTON" "Записать в текстовый файл $BUTTON" \
+  "Добавить человека в массив $BUTTON" "Месяц:$SPIN"; do
+  press shift+Tab "$stop"
+done
+press shift+Tab "Знак зодиака combo box" "Овен"
+press alt+Down "List with 12 items|Овен"
+press Down "Телец"
+press Down "Близнецы"
+escaped=$(said | wc -l)
+press Escape "*"
+press Tab "Месяц:$SPIN"
+press shift+Tab "Знак зодиака combo box" "Овен"
+press Tab "Месяц:$SPIN"
+press shift+Tab "Знак зодиака combo box" "Овен"
+none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
 
 echo "e2e orca ok"

@@ -8,9 +8,12 @@
 #include "window/yearedit.h"
 #include "window_fixture.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QToolButton>
+#include <functional>
 
 TEST(FullStop, AddedOnlyAfterACharacterAboveTheFullStop)
 {
@@ -188,6 +191,39 @@ TEST(SignList, TextIsTheSelectedEntryAndSetTextIgnoresCase)
     list.clearSelection();
     EXPECT_EQ(list.text(), "");
     EXPECT_EQ(list.count(), 3);
+}
+
+// The closed list's view follows the chosen sign, however it is chosen:
+// its current and only selected entry is the sign, none when none is.
+// (A screen reader may read the list's value from there.) An entry moved
+// to in the open list and left by Escape is not chosen, and not kept.
+TEST(SignList, TheClosedListsViewHoldsTheChosenSignAlone)
+{
+    SignList list;
+    list.addItems({QStringLiteral("Овен"), QStringLiteral("Телец"), QStringLiteral("Рак")});
+    const auto held = [&] {
+        QStringList rows;
+        for (const QModelIndex &i : list.view()->selectionModel()->selectedIndexes())
+            rows << i.data().toString();
+        return rows;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> choose;
+        QStringList shown;
+    } cases[] = {
+        {"by its text", [&] { list.setText(QStringLiteral("Рак")); }, {"Рак"}},
+        {"by index", [&] { list.setCurrentIndex(1); }, {"Телец"}},
+        {"none", [&] { list.clearSelection(); }, {}},
+        {"a key", [&] { list.setCurrentIndex(0); QTest::keyClick(&list, Qt::Key_Down); }, {"Телец"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.choose();
+        EXPECT_EQ(held(), c.shown);
+        const QModelIndex current = list.view()->currentIndex();
+        EXPECT_EQ(current.isValid() ? QStringList{current.data().toString()} : QStringList{}, c.shown);
+    }
 }
 
 TEST(StringGrid, CellsByColumnAndRowWithAFixedHeaderRow)
