@@ -1,7 +1,9 @@
 #pragma once
-// How the window's own kinds of control appear to assistive technology
-// (screen readers): roles that Qt cannot guess for them, and the spin
-// arrows' value. Names and descriptions are set on the controls themselves.
+// The window and assistive technology (screen readers): what is installed
+// for it, the order its events go out in and what is told beside Qt's own
+// events. The controls' own kinds are in accessiblekinds.h and
+// accessiblefield.h, the Qt versions that need each work-around in
+// qtneeds.h. Names and descriptions are set on the controls themselves.
 
 #include <QAccessible>
 #include <QComboBox>

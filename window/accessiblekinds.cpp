@@ -1,0 +1,218 @@
+#include "window/accessiblekinds.h"
+
+#include "window/accessiblefield.h"
+#include "window/qtneeds.h"
+#include "window/signlist.h"
+#include "window/updown.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QFrame>
+#include <QHash>
+#include <QLineEdit>
+
+namespace {
+
+// Spin arrows bound to a field: a spin button whose value is the one the
+// arrows step from; its two arrows are its children.
+class AccessibleUpDown : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleUpDown(UpDown *spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            const UpDown *spin = upDown();
+            return spin ? QString::number(spin->value()) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override
+    {
+        const UpDown *spin = upDown();
+        return spin ? QVariant(spin->value()) : QVariant();
+    }
+    void setCurrentValue(const QVariant &value) override
+    {
+        if (UpDown *spin = upDown())
+            spin->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override
+    {
+        const UpDown *spin = upDown();
+        return spin ? QVariant(spin->maximum()) : QVariant();
+    }
+    QVariant minimumValue() const override
+    {
+        const UpDown *spin = upDown();
+        return spin ? QVariant(spin->minimum()) : QVariant();
+    }
+    QVariant minimumStepSize() const override
+    {
+        const UpDown *spin = upDown();
+        return spin ? QVariant(spin->increment()) : QVariant();
+    }
+
+private:
+    // Checked: an interface can be asked while its widget is going.
+    UpDown *upDown() const { return qobject_cast<UpDown *>(object()); }
+};
+
+// The sign list as Qt presents a closed drop-down list, the list of signs
+// its one child, opened by its action. It is named by its label, "Знак
+// зодиака", and its value is the chosen sign, none while none is chosen.
+// (Qt names its own lists on Linux by their entry, and a screen reader then
+// says both the label and the sign twice.) The value reaches Orca as the
+// list's text (Qt 6.4) or its "valuetext" attribute (Qt 6.8): see qtNeeds.
+class AccessibleSignList : public QAccessibleWidget,
+                           public QAccessibleTextInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                           public QAccessibleAttributesInterface
+#endif
+{
+public:
+    explicit AccessibleSignList(SignList *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && qtNeeds::signAsText)
+            return static_cast<QAccessibleTextInterface *>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (type == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface *>(this);
+#endif
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        QHash<QString, QString> custom;
+        custom.insert(QStringLiteral("valuetext"), shown());
+        return QVariant::fromValue(custom);
+    }
+#endif
+
+    int childCount() const override { return list() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        const SignList *l = list();
+        return l && index == 0 ? QAccessible::queryAccessibleInterface(l->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const SignList *l = list();
+        return l && child && child->object() == l->view() ? 0 : -1;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return shown();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        SignList *l = list();
+        if (l && (action == showMenuAction() || action == pressAction())) {
+            if (l->view()->isVisible())
+                l->hidePopup();
+            else
+                l->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    // The chosen sign as text: whole, with the caret before it.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = shown();
+        startOffset = qBound(0, startOffset, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    // Checked: an interface can be asked while its widget is going.
+    SignList *list() const { return qobject_cast<SignList *>(object()); }
+    QString shown() const
+    {
+        const SignList *l = list();
+        return l ? l->text() : QString();
+    }
+};
+
+}  // namespace
+
+QAccessibleInterface *accessibleKind(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QLineEdit") || className == QLatin1String("YearEdit")) {
+        if (auto *field = qobject_cast<QLineEdit *>(object))
+            return accessibleField(field);
+        return nullptr;
+    }
+    if (className == QLatin1String("SignList")) {
+        if (auto *list = qobject_cast<SignList *>(object))
+            return new AccessibleSignList(list);
+        return nullptr;
+    }
+    if (className == QLatin1String("UpDown")) {
+        if (auto *spin = qobject_cast<UpDown *>(object))
+            return new AccessibleUpDown(spin);
+        return nullptr;
+    }
+    if (className == QLatin1String("QFrame")) {
+        // A bevel is a line between parts of the window; a plain frame
+        // holding controls is a panel. Qt calls both a border. Frames of
+        // other kinds (a list's popup, say) keep what Qt gives them.
+        auto *frame = qobject_cast<QFrame *>(object);
+        if (!frame || frame->metaObject() != &QFrame::staticMetaObject)
+            return nullptr;
+        const QFrame::Shape shape = frame->frameShape();
+        if (shape == QFrame::HLine || shape == QFrame::VLine)
+            return new QAccessibleWidget(frame, QAccessible::Separator);
+        return new QAccessibleWidget(frame, QAccessible::Pane);
+    }
+    if (className == QLatin1String("QWidget")) {
+        // A top-level widget of no more special kind is a window, not a
+        // filler.
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (widget && widget->isWindow())
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}

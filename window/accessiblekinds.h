@@ -1,0 +1,11 @@
+#pragma once
+// The window's own kinds of control as assistive technology sees them:
+// roles that Qt cannot guess for them, the spin arrows' value, the sign
+// list's name and value, the input fields' text (accessiblefield.h).
+
+class QAccessibleInterface;
+class QObject;
+class QString;
+
+// A factory for QAccessible::installFactory.
+QAccessibleInterface *accessibleKind(const QString &className, QObject *object);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What Qt does not do for screen readers on every version, done here by
+// hand, decided in this one place. Each was needed on Qt 6.4 (Orca 43) and
+// tried without on Qt 6.8 (Orca 48): what Qt 6.8 does itself is left to it
+// from there on, versions between keep the work-around.
+namespace qtNeeds {
+
+// The Focus event of a field reached by Tab goes out before its caret
+// event (FocusFirst). Qt 6.4 and Qt 6.8 alike send the caret event first
+// where the caret lands elsewhere than it last was; Orca 48 copes, Orca 43
+// then says nothing.
+inline constexpr bool focusBeforeCaret = true;
+
+// The sign as text, where Orca 43 reads a closed drop-down list's value:
+// from Qt 6.8 the list gives it as its "valuetext" object attribute
+// (QAccessibleAttributesInterface), which Orca 48 reads first. A build
+// with Qt 6.8 runs on Qt 6.8 or later only.
+inline constexpr bool signAsText = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// A sign chosen by key in the closed list as the focus on its entry: needed
+// on Qt 6.4 and 6.8 alike (announceCurrentItem).
+
+}  // namespace qtNeeds
