@@ -33,10 +33,11 @@ TEST_PACKAGES=(
   util-linux mount bsdutils
 )
 
-# What the tests use where the Debian packages it: KDE's own style for Qt 6
-# (Debian 13 on), which the form is checked under too.
+# What the tests use where the Debian packages it, at a version from which
+# it serves: KDE's own style for Qt 6, Plasma 6's (Debian 13 on; Debian
+# 12's is Plasma 5's, for Qt 5), which the form is checked under too.
 # shellcheck disable=SC2034  # for the scripts that source this
-TEST_PACKAGES_WHERE_PACKAGED=(kde-style-breeze)
+TEST_PACKAGES_WHERE_PACKAGED=("kde-style-breeze>=4:6")
 
 # ensure_packages [PACKAGE...]: PACKAGES and those given.
 ensure_packages() {
@@ -59,11 +60,15 @@ ensure_packages() {
   fi
 }
 
-# ensure_packaged PACKAGE...: those of the packages the Debian has,
-# installed where missing; the rest are passed over. ensure_packages first.
+# ensure_packaged PACKAGE[>=VERSION]...: those of the packages the Debian
+# has (at VERSION or later, where given), installed where missing; the rest
+# are passed over. ensure_packages first.
 ensure_packaged() {
   local wanted=() p
+  declare -A least=()
   for p in "$@"; do
+    [ "${p#*>=}" = "$p" ] || least[${p%%>=*}]=${p#*>=}
+    p=${p%%>=*}
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
   done
   [ ${#wanted[@]} -eq 0 ] && return 0
@@ -72,8 +77,13 @@ ensure_packaged() {
     apt-get update -qq
   fi
   local packaged=()
+  local candidate
   for p in "${wanted[@]}"; do
-    apt-cache policy "$p" 2>/dev/null | grep -q 'Candidate: [^(]' && packaged+=("$p")
+    # Read whole: grep -q would end the pipe early, which pipefail counts.
+    candidate="$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: //p')"
+    [ -n "$candidate" ] && [ "$candidate" != "(none)" ] || continue
+    [ -z "${least[$p]:-}" ] || dpkg --compare-versions "$candidate" ge "${least[$p]}" || continue
+    packaged+=("$p")
   done
   [ ${#packaged[@]} -eq 0 ] || ensure_packages "${packaged[@]}"
 }
