@@ -1,6 +1,7 @@
 #include "window/accessiblefield.h"
 
 #include "window/updown.h"
+#include "window/updownvalue.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -23,7 +24,7 @@ UpDown *arrowsOf(const QLineEdit *field)
 class AccessibleField : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface,
-                        public QAccessibleValueInterface {
+                        public UpDownValue {
 public:
     explicit AccessibleField(QLineEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) {}
 
@@ -67,10 +68,7 @@ public:
     // QAccessibleTextInterface
     QString text(int startOffset, int endOffset) const override
     {
-        const QString all = shown();
-        startOffset = qBound(0, startOffset, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
+        return textBetween(shown(), startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
     int cursorPosition() const override { return field() ? field()->cursorPosition() : 0; }
@@ -153,33 +151,6 @@ public:
         }
     }
 
-    // QAccessibleValueInterface: the value the arrows step from.
-    QVariant currentValue() const override
-    {
-        const UpDown *a = arrows();
-        return a ? QVariant(a->value()) : QVariant();
-    }
-    void setCurrentValue(const QVariant &value) override
-    {
-        if (UpDown *a = arrows())
-            a->setValue(value.toInt());
-    }
-    QVariant maximumValue() const override
-    {
-        const UpDown *a = arrows();
-        return a ? QVariant(a->maximum()) : QVariant();
-    }
-    QVariant minimumValue() const override
-    {
-        const UpDown *a = arrows();
-        return a ? QVariant(a->minimum()) : QVariant();
-    }
-    QVariant minimumStepSize() const override
-    {
-        const UpDown *a = arrows();
-        return a ? QVariant(a->increment()) : QVariant();
-    }
-
 private:
     // Checked: an interface can be asked while its widget is going.
     QLineEdit *field() const { return qobject_cast<QLineEdit *>(object()); }
@@ -188,6 +159,7 @@ private:
         const QLineEdit *f = field();
         return f ? arrowsOf(f) : nullptr;
     }
+    UpDown *valueArrows() const override { return arrows(); }
     // What the field shows; nothing of a password.
     QString shown() const
     {
@@ -203,4 +175,11 @@ private:
 QAccessibleInterface *accessibleField(QLineEdit *field)
 {
     return new AccessibleField(field);
+}
+
+QString textBetween(const QString &all, int startOffset, int endOffset)
+{
+    startOffset = qBound(0, startOffset, int(all.size()));
+    endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
+    return all.mid(startOffset, endOffset - startOffset);
 }

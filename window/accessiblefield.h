@@ -6,7 +6,14 @@
 // field with spin arrows bound to it told as a spin button with its value,
 // so that a screen reader says each value the arrows step to.
 
+#include <QString>
+
 class QAccessibleInterface;
 class QLineEdit;
 
 QAccessibleInterface *accessibleField(QLineEdit *field);
+
+// The part of a text interface's text between two offsets, as screen
+// readers ask for it: an end of -1 is the text's end; offsets outside are
+// brought within.
+QString textBetween(const QString &all, int startOffset, int endOffset);

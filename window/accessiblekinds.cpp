@@ -4,6 +4,7 @@
 #include "window/qtneeds.h"
 #include "window/signlist.h"
 #include "window/updown.h"
+#include "window/updownvalue.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -15,7 +16,7 @@ namespace {
 
 // Spin arrows bound to a field: a spin button whose value is the one the
 // arrows step from; its two arrows are its children.
-class AccessibleUpDown : public QAccessibleWidget, public QAccessibleValueInterface {
+class AccessibleUpDown : public QAccessibleWidget, public UpDownValue {
 public:
     explicit AccessibleUpDown(UpDown *spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
 
@@ -34,35 +35,10 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QVariant currentValue() const override
-    {
-        const UpDown *spin = upDown();
-        return spin ? QVariant(spin->value()) : QVariant();
-    }
-    void setCurrentValue(const QVariant &value) override
-    {
-        if (UpDown *spin = upDown())
-            spin->setValue(value.toInt());
-    }
-    QVariant maximumValue() const override
-    {
-        const UpDown *spin = upDown();
-        return spin ? QVariant(spin->maximum()) : QVariant();
-    }
-    QVariant minimumValue() const override
-    {
-        const UpDown *spin = upDown();
-        return spin ? QVariant(spin->minimum()) : QVariant();
-    }
-    QVariant minimumStepSize() const override
-    {
-        const UpDown *spin = upDown();
-        return spin ? QVariant(spin->increment()) : QVariant();
-    }
-
 private:
     // Checked: an interface can be asked while its widget is going.
     UpDown *upDown() const { return qobject_cast<UpDown *>(object()); }
+    UpDown *valueArrows() const override { return upDown(); }
 };
 
 // The sign list as Qt presents a closed drop-down list, the list of signs
@@ -143,10 +119,7 @@ public:
     // The chosen sign as text: whole, with the caret before it.
     QString text(int startOffset, int endOffset) const override
     {
-        const QString all = shown();
-        startOffset = qBound(0, startOffset, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
+        return textBetween(shown(), startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
     int cursorPosition() const override { return 0; }
