@@ -20,6 +20,7 @@ namespace {
 const QString noBaza = QStringLiteral("База данных не создана");
 const QString f1Name = QStringLiteral("f1.txt");
 const QString f2Name = QStringLiteral("f2.txt");
+const QString arrayFull = QStringLiteral("Массив уже заполнен");
 
 // A person as a screen reader's announcement names them.
 QString named(const QString &famil, const QString &name)
@@ -27,7 +28,6 @@ QString named(const QString &famil, const QString &name)
     const QString both = (famil + u' ' + name).trimmed();
     return both.isEmpty() ? QStringLiteral("без фамилии и имени") : both;
 }
-const QString arrayFull = QStringLiteral("Массив уже заполнен");
 
 // The form names "Tahoma"; where it is missing (any Linux desktop) the
 // texts need a family with Cyrillic letters. DejaVu Sans has them, but it

@@ -44,23 +44,22 @@ void SignList::keyPressEvent(QKeyEvent *event)
 {
     // A sign chosen by key with the list closed is said as it changes. One
     // chosen in the open list is said as the list closes, once.
-    const int before = currentIndex();
-    {
-        const QuietEntries quiet(this);
-        QComboBox::keyPressEvent(event);
-    }
-    if (currentIndex() != before)
-        announceCurrentItem(this);
+    toldOnce([&] { QComboBox::keyPressEvent(event); });
 }
 
 void SignList::wheelEvent(QWheelEvent *event)
 {
     // A wheel turn over the focused list changes the sign as a key does,
     // and is said the same way.
+    toldOnce([&] { QComboBox::wheelEvent(event); });
+}
+
+void SignList::toldOnce(const std::function<void()> &handle)
+{
     const int before = currentIndex();
     {
         const QuietEntries quiet(this);
-        QComboBox::wheelEvent(event);
+        handle();
     }
     if (currentIndex() != before)
         announceCurrentItem(this);

@@ -3,6 +3,7 @@
 // the selected entry, or empty while nothing is selected.
 
 #include <QComboBox>
+#include <functional>
 
 class SignList : public QComboBox {
     Q_OBJECT
@@ -19,4 +20,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // Runs Qt's own handling of an input, then tells a sign it changed to,
+    // once, Qt's own telling of the entries held back meanwhile.
+    void toldOnce(const std::function<void()> &handle);
 };
