@@ -26,68 +26,11 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
+import controls
 from waiting import BOX, REACT, START, Pending, fail, wait_for
 
 APP = "zodiac"
 
-# Every control of the window in the order of the tree: the form name, the
-# role (its AT-SPI value) and the name a screen reader says for it, which for a field is its
-# label (the labelled-by relation; the sign list's own name is the selected
-# sign, as Qt and GTK name a drop-down list on Linux). The list's entries and
-# the grid's cells are checked apart.
-CONTROLS = [
-    ("Form2", pyatspi.ROLE_FRAME, "Проект"),
-    ("Label1", pyatspi.ROLE_LABEL, "База данных"),
-    ("Label3", pyatspi.ROLE_LABEL, "Количество людей в базе данных:"),
-    ("edit6", pyatspi.ROLE_SPIN_BUTTON, "Количество людей в базе данных:"),
-    ("UpDown1", pyatspi.ROLE_SPIN_BUTTON, "Количество людей в базе данных"),
-    ("UpDown1 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить количество людей в базе данных"),
-    ("UpDown1 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить количество людей в базе данных"),
-    ("Button1", pyatspi.ROLE_PUSH_BUTTON, "Применить"),
-    ("Bevel1", pyatspi.ROLE_SEPARATOR, "Разделитель"),
-    ("Label2", pyatspi.ROLE_LABEL, "Информация"),
-    ("Panel2", pyatspi.ROLE_PANEL, "Информация"),
-    ("GroupBox1", pyatspi.ROLE_PANEL, "Ввод данных о человеке"),
-    ("Label6", pyatspi.ROLE_LABEL, "Фамилия"),
-    ("edit1", pyatspi.ROLE_TEXT, "Фамилия"),
-    ("Label7", pyatspi.ROLE_LABEL, "Имя"),
-    ("Edit2", pyatspi.ROLE_TEXT, "Имя"),
-    ("Label8", pyatspi.ROLE_LABEL, "Знак зодиака"),
-    ("Edit3", pyatspi.ROLE_COMBO_BOX, "Знак зодиака"),
-    ("Label12", pyatspi.ROLE_LABEL, "Дата рождения:"),
-    ("Label9", pyatspi.ROLE_LABEL, "Год:"),
-    ("Edit4", pyatspi.ROLE_TEXT, "Год:"),
-    ("Label10", pyatspi.ROLE_LABEL, "Месяц:"),
-    ("Edit5", pyatspi.ROLE_SPIN_BUTTON, "Месяц:"),
-    ("UpDown3", pyatspi.ROLE_SPIN_BUTTON, "Месяц"),
-    ("UpDown3 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить месяц"),
-    ("UpDown3 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить месяц"),
-    ("Label11", pyatspi.ROLE_LABEL, "Число:"),
-    ("Edit9", pyatspi.ROLE_SPIN_BUTTON, "Число:"),
-    ("UpDown2", pyatspi.ROLE_SPIN_BUTTON, "Число"),
-    ("UpDown2 up", pyatspi.ROLE_PUSH_BUTTON, "Увеличить число"),
-    ("UpDown2 down", pyatspi.ROLE_PUSH_BUTTON, "Уменьшить число"),
-    ("Button2", pyatspi.ROLE_PUSH_BUTTON, "Добавить человека в массив"),
-    ("Button7", pyatspi.ROLE_PUSH_BUTTON, "Очистить"),
-    ("GroupBox7", pyatspi.ROLE_PANEL, "Файловые операции"),
-    ("Button3", pyatspi.ROLE_PUSH_BUTTON, "Записать в текстовый файл"),
-    ("Button11", pyatspi.ROLE_PUSH_BUTTON, "Создать типизированный файл"),
-    ("Button12", pyatspi.ROLE_PUSH_BUTTON, "Ввести тестовые данные из файла"),
-    ("Bevel2", pyatspi.ROLE_SEPARATOR, "Разделитель"),
-    ("Label4", pyatspi.ROLE_LABEL, "Таблица"),
-    ("GroupBox4", pyatspi.ROLE_PANEL, "Поиск"),
-    ("Label14", pyatspi.ROLE_LABEL, "Поиск людей, родившихся в  указанный месяц"),
-    ("Label13", pyatspi.ROLE_LABEL, "Месяц"),
-    ("Edit7", pyatspi.ROLE_TEXT, "Месяц"),
-    ("Button5", pyatspi.ROLE_PUSH_BUTTON, "Найти"),
-    ("GroupBox2", pyatspi.ROLE_PANEL, "Операции"),
-    ("Button4", pyatspi.ROLE_PUSH_BUTTON, "Вывести массив в таблицу"),
-    ("Button6", pyatspi.ROLE_PUSH_BUTTON, "Сортировать массив по Знакам зодиака"),
-    ("StringGrid1", pyatspi.ROLE_TABLE, "Таблица людей"),
-    ("Button10", pyatspi.ROLE_PUSH_BUTTON, "Удалить базу данных"),
-    ("Button9", pyatspi.ROLE_PUSH_BUTTON, "Очистить таблицу"),
-]
-YEAR_DESCRIPTION = "Год рождения: четыре цифры, например 1985"
 HEADERS = ["Фамилия", "Имя", "Знак зодиака", "Год", "Месяц", "Число"]
 
 
@@ -103,6 +46,15 @@ ROLE_NAMES = {
     pyatspi.ROLE_TABLE_COLUMN_HEADER: "table-column-header", pyatspi.ROLE_ALERT: "alert",
     pyatspi.ROLE_DIALOG: "dialog",
 }
+
+
+# Every control of the window in the order of the tree (the controls'
+# table): the form name, the role's value and the name a screen reader says
+# for it, which for a field is its label (the labelled-by relation), and
+# what it is told beside the name. The list's entries and the grid's cells
+# are checked apart.
+ROLES = {name: value for value, name in ROLE_NAMES.items()}
+CONTROLS = [(c["name"], ROLES[c["role"]], c["accessible name"], c["description"]) for c in controls.CONTROLS]
 
 
 def role(node):
@@ -138,7 +90,7 @@ def boxes(app):
             if w is not None and w.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
 
 
-def controls(node, found):
+def controls_in(node, found):
     """The tree under node in depth-first order; a list's entries and a
     table's cells are parts of their control, not controls."""
     found.append(node)
@@ -147,7 +99,7 @@ def controls(node, found):
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:
-            controls(child, found)
+            controls_in(child, found)
     return found
 
 
@@ -163,22 +115,22 @@ def spoken(node):
 
 
 def check_window(window):
-    nodes = controls(window, [])
+    nodes = controls_in(window, [])
     seen = [(n.getRole(), spoken(n)) for n in nodes]
-    wanted = [(role, name) for _, role, name in CONTROLS]
+    wanted = [(role, name) for _, role, name, _ in CONTROLS]
     if seen != wanted:
-        for (form, want, name), got in zip(CONTROLS, seen + [None] * len(CONTROLS)):
+        for (form, want, name, _), got in zip(CONTROLS, seen + [None] * len(CONTROLS)):
             mark = "  " if got == (want, name) else "!!"
             print("%s %-12s want %s %r, read %s" % (
                 mark, form, ROLE_NAMES[want], name, got and (ROLE_NAMES.get(got[0], got[0]), got[1])))
         for got in seen[len(CONTROLS):]:
             print("!! extra %s %r" % (ROLE_NAMES.get(got[0], got[0]), got[1]))
         fail("the window's controls differ from the table")
-    for node, (form, _, _) in zip(nodes, CONTROLS):
+    for node, (form, _, _, description) in zip(nodes, CONTROLS):
         if not node.name:
             fail("%s has no name of its own" % form)
-        if form == "Edit4" and node.description != YEAR_DESCRIPTION:
-            fail("year field description %r" % node.description)
+        if node.description != description:
+            fail("%s's description is %r, not %r" % (form, node.description, description))
 
     grid = next(n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE).queryTable()
     headers = [grid.getColumnHeader(c) for c in range(grid.nColumns)]
@@ -200,7 +152,7 @@ def check_box(app, title, text):
         if not found:
             raise Pending("no box is open")
         box = found[0]
-        texts = [n.name for n in controls(box, []) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
+        texts = [n.name for n in controls_in(box, []) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
         if box.name != title or texts != [text]:
             raise Pending("the open %s is named %r and says %r" % (role(box), box.name, texts))
         print("box: %s %r, text %r" % (role(box), box.name, texts))
@@ -230,7 +182,7 @@ def extents(node):
 
 
 def first_row(window):
-    nodes = controls(window, [])
+    nodes = controls_in(window, [])
     grid = next(n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE).queryTable()
     return "|".join(grid.getAccessibleAt(0, c).name for c in range(grid.nColumns))
 
@@ -246,7 +198,7 @@ def wait_row(window, row):
 
 def places(window):
     wx, wy, _, _ = extents(window)
-    for node in controls(window, [])[1:]:
+    for node in controls_in(window, [])[1:]:
         x, y, w, h = extents(node)
         print("%s|%s|%d %d %d %d" % (role(node), spoken(node), x - wx, y - wy, w, h))
 
@@ -254,7 +206,7 @@ def places(window):
 def in_view(window, name):
     """The button inside the window and clear of the window's own scroll
     bars (the grid's are inside the table, whose cells are not walked)."""
-    nodes = controls(window, [])
+    nodes = controls_in(window, [])
     wx, wy, ww, wh = extents(window)
     bars = [extents(n) for n in nodes if n.getRole() == pyatspi.ROLE_SCROLL_BAR]
     buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name]

@@ -81,6 +81,29 @@ press() {
   xdo key "$k"
   hear "$all" "$k"
 }
+# heard_as CONTROL: how Orca tells a stop of the Tab ring as the focus
+# comes to it: the name a screen reader says for it and its role, from
+# the controls' table.
+heard_as() {
+  case ${RING_ROLE[$1]} in
+    push-button) echo "${RING_NAME[$1]} $BUTTON" ;;
+    spin-button) echo "${RING_NAME[$1]}$SPIN" ;;
+    text) echo "${RING_NAME[$1]} text" ;;
+    combo-box) echo "${RING_NAME[$1]} combo box" ;;
+    *) echo "${RING_NAME[$1]}" ;;
+  esac
+}
+# next [PATTERN...], prev [PATTERN...]: Tab, Shift+Tab to the next stop of
+# the ring; Orca tells it (heard_as), then says each PATTERN.
+next() { focused=$(ring_after "$focused"); press Tab "$(heard_as "$focused")" "$@"; }
+prev() { focused=$(ring_before "$focused"); press shift+Tab "$(heard_as "$focused")" "$@"; }
+# next_as PATTERN..., prev_as PATTERN...: the same, told as the patterns say.
+next_as() { focused=$(ring_after "$focused"); press Tab "$@"; }
+prev_as() { focused=$(ring_before "$focused"); press shift+Tab "$@"; }
+# walk_to CONTROL, walk_back_to CONTROL: next, prev until CONTROL has the
+# focus, each stop told on the way.
+walk_to() { while [ "$focused" != "$1" ]; do next; done; }
+walk_back_to() { while [ "$focused" != "$1" ]; do prev; done; }
 # none_since LINE PATTERN: Orca has not said PATTERN after its phrase LINE
 # (a count of phrases) up to the last one waited for.
 none_since() {
@@ -124,27 +147,18 @@ hear "Фамилия text" "the window opening"
 # A click in the surname field, then Tab: the name field is spoken.
 mark
 click $EDIT1
-press Tab "Имя text"
+focused=edit1
+next
 
-# Forwards round the whole window, then backwards: every stop by its name
-# and role (the fields' values, "1", are spoken before them).
-STOPS=(
-  "Число:$SPIN" "Год: text" "Знак зодиака combo box" "Месяц:$SPIN"
-  "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON"
-  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON"
-  "Очистить $BUTTON" "Удалить базу данных $BUTTON" "Очистить таблицу $BUTTON"
-  "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"
-  "Сортировать массив по Знакам зодиака $BUTTON" "Применить $BUTTON"
-  "Количество людей в базе данных:$SPIN" "Фамилия text" "Имя text"
-)
-for stop in "${STOPS[@]}"; do press Tab "$stop"; done
-for ((i = ${#STOPS[@]} - 2; i >= 0; i--)); do press shift+Tab "${STOPS[i]}"; done
-press shift+Tab "Имя text"
-press shift+Tab "Фамилия text"
+# Forwards round the whole window, then backwards and on to the surname
+# field: every stop by its name and role (the fields' values, "1", are
+# spoken before them).
+for _ in "${RING[@]}"; do next; done
+for _ in "${RING[@]}"; do prev; done
+walk_back_to edit1
 
 # The sign list, closed: each sign as the keys change it.
-press Tab "Имя text"; press Tab "Число:$SPIN"; press Tab "Год: text"
-press Tab "Знак зодиака combo box"
+walk_to Edit3
 press Down "Овен"
 press Down "Телец"
 press End "Рыбы"
@@ -154,46 +168,34 @@ press Next "Телец"
 press Prior "Овен"
 press Cyrillic_er "Рак"
 # Back on the list, its sign is spoken after its name.
-press Tab "Месяц:$SPIN"
-press shift+Tab "Знак зодиака combo box" "Рак"
+next
+prev "Рак"
 
 # Chosen in the open list: spoken as it is reached, then once as the list
 # closes.
 # Orca 43 names the list as it opens, Orca 48 its entry.
 press alt+Down "List with 12 items|Рак"
 press Down "Лев"
-press Return "Знак зодиака combo box" "Лев"
+press Return "$(heard_as Edit3)" "Лев"
 closed=$from
-press Tab "Месяц:$SPIN"
+next
 none_since "$closed" "Лев" || fail "the sign chosen in the open list was spoken twice as the list closed"
 
-# Clear inputs ("Очистить"), then back on the list: no sign is left to say.
-for stop in "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON" \
-  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON" \
-  "Очистить $BUTTON"; do
-  press Tab "$stop"
-done
+# Clear inputs, then back on the list: no sign is left to say.
+walk_to Button7
 xdo key space; settle
-for stop in "Ввести тестовые данные из файла $BUTTON" "Создать типизированный файл $BUTTON" \
-  "Записать в текстовый файл $BUTTON" "Добавить человека в массив $BUTTON" "Месяц:$SPIN"; do
-  press shift+Tab "$stop"
-done
+walk_back_to Edit5
 cleared=$(said | wc -l)
-press shift+Tab "Знак зодиака combo box"
-press Tab "Месяц:$SPIN"
+prev
+next
 none_since "$cleared" "Лев" || fail "the list spoke the sign Clear inputs had cleared"
 
 # As before: a typed key echoed, a box read with its text and its button.
-for stop in "Добавить человека в массив $BUTTON" "Записать в текстовый файл $BUTTON" \
-  "Создать типизированный файл $BUTTON" "Ввести тестовые данные из файла $BUTTON" \
-  "Очистить $BUTTON" "Удалить базу данных $BUTTON" "Очистить таблицу $BUTTON" \
-  "Месяц text"; do
-  press Tab "$stop"
-done
+walk_to Edit7
 press x "x"
-press Tab "Найти $BUTTON"
+next
 press space "*is not a valid integer value" "OK $BUTTON"
-press Return "Найти $BUTTON"
+press Return "$(heard_as Button5)"
 
 # The whole task by keys, as a blind user does it: the number of places and
 # Apply, a person typed in and added, Output and the grid read, Clear table
@@ -206,101 +208,79 @@ announces=""
 tells() {
   if [ -n "$announces" ]; then press "$1" "$2"; else press "$1" "$1"; fi
 }
-press Tab "Таблица людей"
-press Tab "Вывести массив в таблицу $BUTTON"
-press Tab "Сортировать массив по Знакам зодиака $BUTTON"
-press Tab "Применить $BUTTON"
-press Tab "Количество людей в базе данных:$SPIN"
+walk_to edit6
 typein 2
-press shift+Tab "Применить $BUTTON"
+prev
 tells space "Мест в базе данных: 2"
-press Tab "Количество людей в базе данных:$SPIN"
-press Tab "Фамилия text"
+walk_to edit1
 typein "Иванов"
-press Tab "Имя text"
+next
 typein "Иван"
-press Tab "Число:$SPIN"
+walk_to Edit9
 typein 21
 # The arrow keys step the day; each value is said.
 press Up "22"
 press Down "21"
-press Tab "Год: text"
+next
 key Home; typein 1985
-press Tab "Знак зодиака combo box"
+next
 press Down "Овен"
-press Tab "Месяц:$SPIN"
+next
 typein 3
-press Tab "Добавить человека в массив $BUTTON"
+next
 tells space "Добавлен: Иванов Иван. Занято мест: 1 из 2"
 # Back through the person's fields: each value said whole, before or after
 # its field's name (Orca 43 says a text's value first, Orca 48 after).
 both() { echo "($1( .* | )$2|$2( .* | )$1)"; }
+# prev_holding VALUE: Shift+Tab to a field that holds VALUE.
+prev_holding() { prev_as "$(both "$(heard_as "$(ring_before "$focused")")" "$1")"; }
 back=$(said | wc -l)
-press shift+Tab "$(both "Месяц:$SPIN" 3)"
-press shift+Tab "$(both "Знак зодиака combo box" Овен)"
-press shift+Tab "$(both "Год: text" 1985)"
-press shift+Tab "$(both "Число:$SPIN" 21)"
-press shift+Tab "$(both "Имя text" Иван)"
-press shift+Tab "$(both "Фамилия text" Иванов)"
-for stop in "Имя text" "Число:$SPIN" "Год: text" "Знак зодиака combo box" "Месяц:$SPIN" \
-  "Добавить человека в массив $BUTTON"; do
-  press Tab "$stop"
-done
+for value in 3 Овен 1985 21 Иван Иванов; do prev_holding "$value"; done
+walk_to Button2
 # Never cut by its last character (as Orca 43 read a field whose text
 # attribute runs ended short of it).
 none_since "$back" "198|Ива|Ивано" || fail "a field's value was said cut short"
-for stop in "Записать в текстовый файл $BUTTON" "Создать типизированный файл $BUTTON" \
-  "Ввести тестовые данные из файла $BUTTON" "Очистить $BUTTON" "Удалить базу данных $BUTTON" \
-  "Очистить таблицу $BUTTON" "Месяц text" "Найти $BUTTON" "Таблица людей" "Вывести массив в таблицу $BUTTON"; do
-  press Tab "$stop"
-done
+walk_to Button4
 tells space "Выведено в таблицу людей: 1"
 # The grid after Output: its cells as they now are.
-press shift+Tab "Таблица людей"
+prev
 press Right "Иван"
 press Left "Иванов"
-for stop in "Найти $BUTTON" "Месяц text" "Очистить таблицу $BUTTON"; do press shift+Tab "$stop"; done
+walk_back_to Button9
 tells space "Таблица очищена"
 # The grid after Clear table: none of the cells it had. (Orca 48 enters a
 # grid of empty cells by their state alone; Orca 43 says nothing of an
 # empty cell.)
-GRID="Таблица людей|not selected"
-for stop in "Месяц text" "Найти $BUTTON"; do press Tab "$stop"; done
+GRID="$(heard_as StringGrid1)|not selected"
+walk_to Button5
 cleared=$(said | wc -l)
-press Tab "$GRID"
+next_as "$GRID"
 key Right; key Left
-press Tab "Вывести массив в таблицу $BUTTON"
-press shift+Tab "$GRID"
-press shift+Tab "Найти $BUTTON"
+next
+prev_as "$GRID"
+prev
 none_since "$cleared" "Иванов|Иван|Овен|1985" || fail "the grid read a cell Clear table had cleared"
-for stop in "Месяц text" "Очистить таблицу $BUTTON" "Удалить базу данных $BUTTON" \
-  "Очистить $BUTTON" "Ввести тестовые данные из файла $BUTTON" "Создать типизированный файл $BUTTON" \
-  "Записать в текстовый файл $BUTTON"; do
-  press shift+Tab "$stop"
-done
+walk_back_to Button3
 tells space "Записан в текстовый файл f1.txt: Иванов Иван"
-press Tab "Создать типизированный файл $BUTTON"
+next
 tells space "Типизированный файл f2.txt создан, записей в нём: 1"
-press Tab "Ввести тестовые данные из файла $BUTTON"
+next
 tells space "Введены тестовые данные: Иванов Иван, Овен, 21.3.1985"
 [ "$(sed -n 1p "$work/f1.txt" | tr -d '\r')" = "$(printf 'Иванов' | iconv -f UTF-8 -t CP1251)" ] \
   || fail "f1.txt does not start with the person written"
 # The sign list after Load holds the sign loaded; moved through in the open
 # list and closed by Escape, it keeps it, and says it on every return.
-for stop in "Создать типизированный файл $BUTTON" "Записать в текстовый файл $BUTTON" \
-  "Добавить человека в массив $BUTTON" "Месяц:$SPIN"; do
-  press shift+Tab "$stop"
-done
-press shift+Tab "Знак зодиака combo box" "Овен"
+walk_back_to Edit5
+prev "Овен"
 press alt+Down "List with 12 items|Овен"
 press Down "Телец"
 press Down "Близнецы"
 escaped=$(said | wc -l)
 press Escape "*"
-press Tab "Месяц:$SPIN"
-press shift+Tab "Знак зодиака combo box" "Овен"
-press Tab "Месяц:$SPIN"
-press shift+Tab "Знак зодиака combo box" "Овен"
+next
+prev "Овен"
+next
+prev "Овен"
 none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
 
 echo "e2e orca ok"

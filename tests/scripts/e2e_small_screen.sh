@@ -55,6 +55,10 @@ top_label_above() {
   [ -n "$y" ] && [ "$y" -lt "$1" ]
 }
 
+# The form's size and its top label's place in it, as designed.
+read -r _ _ design_w design_h <<<"$("$py" "$here/controls.py" place Form2)"
+top_place="$("$py" "$here/controls.py" place Label1)"
+
 start_openbox "$work/openbox.log"
 
 : > "$work/f1.txt"
@@ -91,21 +95,15 @@ wx=$cx; wy=$cy
 
 if [ "$scale" = 1 ] && [ "$sh" -ge 800 ]; then
   # It fits: nothing changes.
-  [ "${cw}x${ch}" = "598x779" ] || fail "client area ${cw}x${ch}, expected 598x779"
+  [ "${cw}x${ch}" = "${design_w}x${design_h}" ] || fail "client area ${cw}x${ch}, expected ${design_w}x${design_h}"
   [ "$fx,$fy" = "0,0" ] || fail "frame at $fx,$fy, expected 0,0"
   places > "$work/places"
   ! grep -q "^scroll-bar|" "$work/places" || fail "scroll bars where the window fits"
-  while IFS='|' read -r role name at; do
-    got="$(awk -F'|' -v r="$role" -v n="$name" '$1 == r && $2 == n {print $3; exit}' "$work/places")"
-    [ "$got" = "$at" ] || fail "$role $name at '$got', expected '$at'"
-  done <<'EOF'
-label|База данных|8 5 86 16
-text|Фамилия|102 113 184 24
-push-button|Применить|365 22 91 25
-table|Таблица людей|10 507 570 217
-push-button|Удалить базу данных|8 734 160 27
-push-button|Очистить таблицу|420 733 160 28
-EOF
+  # Every control at its place in the controls' table (the spin arrows,
+  # parts of their control, have none there).
+  "$py" "$here/controls.py" places > "$work/designed"
+  awk -F'|' 'NR == FNR {want[$1 "|" $2]; next} ($1 "|" $2) in want' "$work/designed" "$work/places" > "$work/found"
+  diff "$work/designed" "$work/found" > "$work/moved" || fail "controls away from their places: $(cat "$work/moved")"
   shot "$artifacts/fit-$tag.png"
   # A box under a window manager: over the window, centred on the screen.
   arrow="$(cursor)"
@@ -116,54 +114,52 @@ EOF
   exit 0
 fi
 
-[ "${cw}x${ch}" != "598x779" ] || fail "the window kept its designed size on a ${screen} screen"
+[ "${cw}x${ch}" != "${design_w}x${design_h}" ] || fail "the window kept its designed size on a ${screen} screen"
 place "scroll-bar" "Вертикальная прокрутка" | grep -q . || fail "no vertical scroll bar"
 shot "$artifacts/fit-$tag-start.png"
 
 # The wheel over a label scrolls the form, and back.
 top="$(place label "База данных")"
-[ "$top" = "8 5 86 16" ] || fail "the form does not start at its top: $top"
+[ "$top" = "$top_place" ] || fail "the form does not start at its top: $top"
 moveto "$(awk -v x="$wx" -v s="$scale" 'BEGIN{print int(x + 30 * s)}')" \
   "$(awk -v y="$wy" -v s="$scale" 'BEGIN{print int(y + 400 * s)}')"
 settle
 xdo click 5; settle
 wait_until "$REACT_LIMIT" "the wheel to scroll the form (its top label above 5)" top_label_above 5
 xdo click 4 click 4 click 4 click 4; settle
-wait_until "$REACT_LIMIT" "the wheel to scroll the form back" top_label_at "8 5 86 16"
+wait_until "$REACT_LIMIT" "the wheel to scroll the form back" top_label_at "$top_place"
 
 # Keys only from here: Apply 3, a person added, Tab down to the bottom
 # buttons, Output, then Clear table through the scrolled-to button.
-key shift+Tab; key ctrl+a; typein "3"      # edit6
-key shift+Tab; key space                    # Button1, Apply
-key Tab; key Tab                            # edit1
-typein "Иванов"; key Tab; typein "Иван"
-key Tab; key ctrl+a; typein "21"            # Edit9
-key Tab; key Home; typein "1985"            # Edit4
-key Tab; key Down                           # Edit3: Овен
-key Tab; key ctrl+a; typein "3"             # Edit5
-key Tab; key space                          # Button2, Add
-key Tab Tab Tab Tab Tab                     # Button3, Button11, Button12, Button7, Button10
+tab_back_to edit6; key ctrl+a; typein "3"
+tab_back_to Button1; key space              # Apply
+tab_to edit1; typein "Иванов"
+tab_to Edit2; typein "Иван"
+tab_to Edit9; key ctrl+a; typein "21"
+tab_to Edit4; key Home; typein "1985"
+tab_to Edit3; key Down                      # Овен
+tab_to Edit5; key ctrl+a; typein "3"
+tab_to Button2; key space                   # Add
+tab_to Button10
 within "$HELPER_LIMIT" "Delete database in view" "$py" "$here/atspi.py" inview "Удалить базу данных" \
   || fail "Delete database out of view"
-key Tab                                     # Button9
+tab_to Button9
 within "$HELPER_LIMIT" "Clear table in view" "$py" "$here/atspi.py" inview "Очистить таблицу" \
   || fail "Clear table out of view"
-key Tab Tab Tab Tab                         # Edit7, Button5, StringGrid1, Button4
-key space                                   # Output
+tab_to Button4; key space                   # Output
 within "$HELPER_LIMIT" "row 1 after Output" "$py" "$here/atspi.py" row "Иванов|Иван|Овен|1985|3|21" \
   || fail "row 1 after Output"
-key shift+Tab shift+Tab shift+Tab shift+Tab # back to Button9
+tab_back_to Button9
 within "$HELPER_LIMIT" "Clear table in view" "$py" "$here/atspi.py" inview "Очистить таблицу" \
   || fail "Clear table out of view"
 shot "$artifacts/fit-$tag-bottom.png"
 key space                                   # Clear table
 within "$HELPER_LIMIT" "row 1 after Clear table" "$py" "$here/atspi.py" row "|||||" \
   || fail "row 1 after Clear table"
-# shellcheck disable=SC2046  # fourteen words
-key $(printf 'shift+Tab %.0s' $(seq 14))    # up through the form to Button1, Apply
+tab_back_to Button1                         # up through the form to Apply
 within "$HELPER_LIMIT" "Apply in view after Shift+Tab" "$py" "$here/atspi.py" inview "Применить" \
   || fail "Apply out of view after Shift+Tab"
-wait_until "$REACT_LIMIT" "the form to scroll back to the top" top_label_at "8 5 86 16"
+wait_until "$REACT_LIMIT" "the form to scroll back to the top" top_label_at "$top_place"
 
 close_window
 echo "small screen ok ($tag)"

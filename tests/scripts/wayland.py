@@ -16,7 +16,7 @@ import sys
 
 import pyatspi
 
-from atspi import GONE, application, boxes, check_box, controls, spoken, the_window
+from atspi import GONE, application, boxes, check_box, controls_in, spoken, the_window
 from waiting import BOX, REACT, Pending, fail, wait_for
 
 
@@ -29,7 +29,7 @@ def do_press(node):
 
 
 def the_button(node, button):
-    buttons = [n for n in controls(node, []) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button]
+    buttons = [n for n in controls_in(node, []) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button]
     if len(buttons) != 1:
         fail("found %d buttons %r" % (len(buttons), button))
     return buttons[0]
@@ -37,7 +37,7 @@ def the_button(node, button):
 
 def press(button, label, text):
     frame = the_window()
-    nodes = controls(frame, [])
+    nodes = controls_in(frame, [])
     fields = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and spoken(n) == label]
     if len(fields) != 1:
         fail("found %d fields %r" % (len(fields), label))

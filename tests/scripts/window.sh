@@ -176,10 +176,25 @@ cursor() { within "$HELPER_LIMIT" "reading the cursor" "$py" "$SCRIPTS/x11.py" c
 box_window() { ask -q "a box's window" xdotool search --onlyvisible --name '^zodiac$' | head -n1 || true; }
 no_box_window() { [ -z "$(box_window)" ]; }
 
-# Client-area centres of the controls used.
-EDIT1="194 125"; EDIT2="194 155"; EDIT4="474 148"; EDIT5="465 178"; EDIT9="472 208"
-BUTTON3="418 276"; BUTTON11="418 307"
-EDIT6="282 34"; BUTTON1="410 34"; BUTTON2="126 266"; BUTTON4="449 446"; BUTTON5="209 475"
+# The controls' table (controls.py): each control's centre in the client
+# area, by its name in capitals (EDIT1="194 125"), and the Tab ring: RING,
+# the stops in order; RING_ROLE and RING_NAME, each stop's role and the
+# name a screen reader says for it.
+eval "$("$py" "$SCRIPTS/controls.py" centres)"
+RING=()
+declare -A RING_AT=() RING_ROLE=() RING_NAME=()
+while IFS='|' read -r stop role name; do
+  RING_AT[$stop]=${#RING[@]}; RING+=("$stop"); RING_ROLE[$stop]=$role; RING_NAME[$stop]=$name
+done < <("$py" "$SCRIPTS/controls.py" ring)
+[ ${#RING[@]} -gt 0 ] || { echo "FAIL: no Tab ring in the controls' table"; exit 1; }
+# The control with the focus, as the keys pressed through the helpers below
+# moved it: at the start, the ring's first.
+focused=${RING[0]}
+# ring_steps FROM TO: the Tab presses from FROM round the ring to TO.
+ring_steps() { echo $(((RING_AT[$2] - RING_AT[$1] + ${#RING[@]}) % ${#RING[@]})); }
+# ring_after CONTROL, ring_before CONTROL: the stop Tab, Shift+Tab goes to.
+ring_after() { echo "${RING[$(((RING_AT[$1] + 1) % ${#RING[@]}))]}"; }
+ring_before() { echo "${RING[$(((RING_AT[$1] - 1 + ${#RING[@]}) % ${#RING[@]}))]}"; }
 
 # click X Y: a point in the window's client area. These return once the
 # program has handled what they sent.
@@ -187,6 +202,18 @@ click() { moveto $((wx + $1)) $((wy + $2)); xdo click 1; settle; }
 pointat() { moveto $((wx + $1)) $((wy + $2)); settle; }
 typein() { xdo type --delay 30 "$1"; settle; }
 key() { xdo key "$@"; settle; }
+# tab_to CONTROL, tab_back_to CONTROL: Tab, Shift+Tab from the focused
+# control round the ring until CONTROL has the focus.
+tab_to() {
+  local k
+  for ((k = $(ring_steps "$focused" "$1"); k > 0; k--)); do key Tab; done
+  focused=$1
+}
+tab_back_to() {
+  local k
+  for ((k = $(ring_steps "$1" "$focused"); k > 0; k--)); do key shift+Tab; done
+  focused=$1
+}
 
 # enter_person SURNAME NAME: born 21 March 1985, Овен. Letters outside the
 # keyboard's layout need keys of their own first (x11.py keys).

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QMultiHash>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -22,36 +23,28 @@ QAccessibleInterface *accessible(QObject *object)
 
 using AccessibilityTest = WindowTest;
 
-TEST_F(AccessibilityTest, OwnKindsOfControlHaveTheirRolesAndNames)
+// Every control of the table has its role and its name, the program's own
+// kinds (the spin arrows, the bevels, the panel, the grid, the fields and
+// the sign list) as Qt's; the year field tells what it takes.
+TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndDescription)
 {
-    const struct {
-        QObject *object;
-        QAccessible::Role role;
-        const char *name;
-    } cases[] = {
-        {form.get(), QAccessible::Window, "Проект"},
-        {form->UpDown1, QAccessible::SpinBox, "Количество людей в базе данных"},
-        {form->UpDown1->upButton(), QAccessible::Button, "Увеличить количество людей в базе данных"},
-        {form->UpDown1->downButton(), QAccessible::Button, "Уменьшить количество людей в базе данных"},
-        {form->UpDown3, QAccessible::SpinBox, "Месяц"},
-        {form->UpDown3->upButton(), QAccessible::Button, "Увеличить месяц"},
-        {form->UpDown3->downButton(), QAccessible::Button, "Уменьшить месяц"},
-        {form->UpDown2, QAccessible::SpinBox, "Число"},
-        {form->UpDown2->upButton(), QAccessible::Button, "Увеличить число"},
-        {form->UpDown2->downButton(), QAccessible::Button, "Уменьшить число"},
-        {form->Bevel1, QAccessible::Separator, "Разделитель"},
-        {form->Bevel2, QAccessible::Separator, "Разделитель"},
-        {form->Panel2, QAccessible::Pane, "Информация"},
-        {form->StringGrid1, QAccessible::Table, "Таблица людей"},
+    // The Qt roles that AT-SPI tells by the table's role names.
+    const QMultiHash<QString, QAccessible::Role> roles{
+        {"frame", QAccessible::Window},       {"label", QAccessible::StaticText},
+        {"text", QAccessible::EditableText},  {"spin-button", QAccessible::SpinBox},
+        {"push-button", QAccessible::Button}, {"separator", QAccessible::Separator},
+        {"panel", QAccessible::Pane},         {"panel", QAccessible::Grouping},
+        {"combo-box", QAccessible::ComboBox}, {"table", QAccessible::Table},
     };
-    for (const auto &c : cases) {
-        QAccessibleInterface *iface = accessible(c.object);
+    for (const FormControl &c : formControls()) {
+        QObject *object = control(c);
+        ASSERT_NE(object, nullptr) << c.name;
+        QAccessibleInterface *iface = accessible(object);
         ASSERT_NE(iface, nullptr) << c.name;
-        EXPECT_EQ(iface->role(), c.role) << c.name;
-        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_TRUE(roles.contains(c.role, iface->role())) << c.name << " is " << int(iface->role()) << ", not " << c.role;
+        EXPECT_EQ(iface->text(QAccessible::Name), c.accessibleName) << c.name;
+        EXPECT_EQ(iface->text(QAccessible::Description), c.description) << c.name;
     }
-    EXPECT_EQ(accessible(form->Edit4)->text(QAccessible::Description),
-              QStringLiteral("Год рождения: четыре цифры, например 1985"));
     // Captions stay as they were: the arrows show arrows, no text.
     EXPECT_EQ(form->UpDown3->upButton()->text(), "");
 }

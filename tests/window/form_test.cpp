@@ -17,65 +17,33 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
+#include <algorithm>
 
 using FormTest = WindowTest;
 
-TEST_F(FormTest, EveryControlHasItsParentPlaceAndSize)
+TEST_F(FormTest, EveryControlHasItsKindParentPlaceAndSize)
 {
-    const struct {
-        const char *name, *parent;
-        int x, y, w, h;
-    } controls[] = {
-        {"Label1", "Form2", 8, 5, 86, 16},
-        {"Label3", "Form2", 38, 27, 178, 13},
-        {"edit6", "Form2", 222, 24, 121, 21},
-        {"UpDown1", "Form2", 343, 24, 16, 21},
-        {"Button1", "Form2", 365, 22, 91, 25},
-        {"Bevel1", "Form2", 8, 53, 570, 3},
-        {"Label2", "Form2", 8, 60, 85, 16},
-        {"Panel2", "Form2", 8, 62, 553, 316},
-        {"GroupBox1", "Panel2", 13, 20, 531, 159},
-        {"Label6", "GroupBox1", 22, 32, 53, 16},
-        {"edit1", "GroupBox1", 81, 31, 184, 24},
-        {"Label7", "GroupBox1", 22, 64, 23, 16},
-        {"Edit2", "GroupBox1", 81, 61, 184, 24},
-        {"Label8", "GroupBox1", 22, 117, 78, 16},
-        {"Edit3", "GroupBox1", 106, 114, 145, 24},
-        {"Label12", "GroupBox1", 302, 32, 97, 16},
-        {"Label9", "GroupBox1", 350, 57, 26, 16},
-        {"Edit4", "GroupBox1", 395, 54, 116, 24},
-        {"Label10", "GroupBox1", 347, 87, 42, 16},
-        {"Edit5", "GroupBox1", 392, 84, 105, 24},
-        {"UpDown3", "GroupBox1", 497, 84, 16, 24},
-        {"Label11", "GroupBox1", 346, 117, 40, 16},
-        {"Edit9", "GroupBox1", 392, 114, 119, 24},
-        {"UpDown2", "GroupBox1", 511, 114, 16, 24},
-        {"Button2", "Panel2", 14, 192, 209, 25},
-        {"Button7", "Panel2", 14, 223, 75, 25},
-        {"GroupBox7", "Panel2", 229, 185, 316, 113},
-        {"Button3", "GroupBox7", 61, 17, 241, 25},
-        {"Button11", "GroupBox7", 61, 48, 241, 25},
-        {"Button12", "GroupBox7", 61, 79, 241, 26},
-        {"Bevel2", "Form2", 8, 384, 570, 3},
-        {"Label4", "Form2", 8, 392, 56, 16},
-        {"GroupBox4", "Form2", 8, 414, 265, 85},
-        {"Label14", "GroupBox4", 16, 19, 238, 13},
-        {"Label13", "GroupBox4", 16, 49, 31, 13},
-        {"Edit7", "GroupBox4", 53, 49, 105, 21},
-        {"Button5", "GroupBox4", 164, 49, 75, 25},
-        {"GroupBox2", "Form2", 315, 414, 265, 87},
-        {"Button4", "GroupBox2", 19, 20, 230, 25},
-        {"Button6", "GroupBox2", 19, 51, 230, 25},
-        {"StringGrid1", "Form2", 10, 507, 570, 217},
-        {"Button10", "Form2", 8, 734, 160, 27},
-        {"Button9", "Form2", 420, 733, 160, 28},
-    };
-    for (const auto &c : controls) {
+    EXPECT_EQ(form->metaObject()->className(), formControl(form->objectName()).kind);
+    int placed = 0;
+    for (const FormControl &c : formControls()) {
+        if (c.place.isNull() || c.parent.isEmpty())
+            continue;
+        ++placed;
         const auto *w = form->findChild<QWidget *>(c.name);
         ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->metaObject()->className(), c.kind) << c.name;
         EXPECT_EQ(w->parentWidget()->objectName(), c.parent) << c.name;
-        EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.name;
+        EXPECT_EQ(w->geometry(), c.place) << c.name;
         EXPECT_TRUE(w->isVisibleTo(form.get()) && w->isEnabled()) << c.name;
+    }
+    EXPECT_GT(placed, 0) << "the controls' table places nothing";
+    // And the form has no control the table leaves out.
+    for (const QWidget *w : form->findChildren<QWidget *>()) {
+        if (w->window() != form.get() || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const auto &rows = formControls();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const FormControl &c) { return c.name == w->objectName(); }))
+            << nameOf(w) << " is not in the controls' table";
     }
 }
 
@@ -170,8 +138,7 @@ TEST_F(FormTest, UnderEveryStyleNoGroupTitleIsCoveredAndNoControlLiesOverAnother
 
 TEST_F(FormTest, FrameCaptionsAndTexts)
 {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Проект"));
-    EXPECT_EQ(form->size(), QSize(598, 779));
+    EXPECT_EQ(form->size(), formControl(form->objectName()).place.size());
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_EQ(form->pos(), QPoint(0, 0));
     const Qt::WindowFlags flags = form->windowFlags();
@@ -180,43 +147,19 @@ TEST_F(FormTest, FrameCaptionsAndTexts)
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 
-    const struct {
-        const char *name, *text;
-    } texts[] = {
-        {"Label1", "База данных"},
-        {"Label3", "Количество людей в базе данных:"},
-        {"Button1", "Применить"},
-        {"Label2", "Информация"},
-        {"GroupBox1", "Ввод данных о человеке"},
-        {"Label6", "Фамилия"},
-        {"Label7", "Имя"},
-        {"Label8", "Знак зодиака"},
-        {"Label12", "Дата рождения:"},
-        {"Label9", "Год:"},
-        {"Label10", "Месяц:"},
-        {"Label11", "Число:"},
-        {"Button2", "Добавить человека в массив"},
-        {"Button7", "Очистить"},
-        {"GroupBox7", "Файловые операции"},
-        {"Button3", "Записать в текстовый файл"},
-        {"Button11", "Создать типизированный файл"},
-        {"Button12", "Ввести тестовые данные из файла"},
-        {"Label4", "Таблица"},
-        {"GroupBox4", "Поиск"},
-        {"Label14", "Поиск людей, родившихся в  указанный месяц"},
-        {"Label13", "Месяц"},
-        {"Button5", "Найти"},
-        {"GroupBox2", "Операции"},
-        {"Button4", "Вывести массив в таблицу"},
-        {"Button6", "Сортировать массив по Знакам зодиака"},
-        {"Button10", "Удалить базу данных"},
-        {"Button9", "Очистить таблицу"},
-    };
-    for (const auto &t : texts) {
-        const QObject *o = form->findChild<QObject *>(t.name);
-        ASSERT_NE(o, nullptr) << t.name;
-        const char *property = qobject_cast<const QGroupBox *>(o) ? "title" : "text";
-        EXPECT_EQ(o->property(property).toString(), QString::fromUtf8(t.text)) << t.name;
+    // Each control that shows a caption shows the table's; the window's is
+    // its title.
+    for (const FormControl &c : formControls()) {
+        const QObject *o = control(c);
+        ASSERT_NE(o, nullptr) << c.name;
+        const char *property = o == form.get() ? "windowTitle"
+                               : qobject_cast<const QGroupBox *>(o) ? "title"
+                               : qobject_cast<const QLabel *>(o) || qobject_cast<const QAbstractButton *>(o) ? "text"
+                                                                                                      : nullptr;
+        if (property)
+            EXPECT_EQ(o->property(property).toString(), c.caption) << c.name;
+        else
+            EXPECT_EQ(c.caption, "") << c.name << " shows no caption";
     }
 }
 
@@ -263,17 +206,11 @@ TEST_F(FormTest, NoCaptionIsCutOff)
 
 TEST_F(FormTest, EachLabelIsTheBuddyOfItsField)
 {
-    const struct {
-        const char *label, *field;
-    } pairs[] = {
-        {"Label3", "edit6"}, {"Label6", "edit1"}, {"Label7", "Edit2"}, {"Label8", "Edit3"},
-        {"Label9", "Edit4"}, {"Label10", "Edit5"}, {"Label11", "Edit9"}, {"Label13", "Edit7"},
-    };
-    for (const auto &p : pairs) {
-        const auto *label = form->findChild<QLabel *>(p.label);
-        ASSERT_NE(label, nullptr) << p.label;
-        ASSERT_NE(label->buddy(), nullptr) << p.label;
-        EXPECT_EQ(label->buddy()->objectName(), p.field) << p.label;
+    for (const FormControl &c : formControls()) {
+        const auto *label = qobject_cast<const QLabel *>(control(c));
+        if (!label)
+            continue;
+        EXPECT_EQ(label->buddy() ? label->buddy()->objectName() : QString(), c.buddy) << c.name;
     }
 }
 
@@ -281,12 +218,10 @@ TEST_F(FormTest, TabVisitsTheControlsInOrderAndWrapsBothWays)
 {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const QStringList order{"edit1", "Edit2", "Edit9", "Edit4", "Edit3", "Edit5", "Button2",
-                            "Button3", "Button11", "Button12", "Button7", "Button10", "Button9",
-                            "Edit7", "Button5", "StringGrid1", "Button4", "Button6", "Button1",
-                            "edit6"};
+    const QStringList order = tabRing();
+    ASSERT_FALSE(order.isEmpty());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "edit1");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), order.first());
 
     QStringList forward;
     for (int i = 0; i < order.size(); ++i) {
@@ -294,7 +229,7 @@ TEST_F(FormTest, TabVisitsTheControlsInOrderAndWrapsBothWays)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(forward, order);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "edit1");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), order.first());
 
     QStringList backward;
     for (int i = 0; i < order.size(); ++i) {

@@ -112,11 +112,22 @@ protected:
         EXPECT_EQ(scroller().horizontalBar(), nullptr);
         EXPECT_EQ(scroller().verticalBar(), nullptr);
         EXPECT_TRUE(form->findChildren<QScrollBar *>(Qt::FindDirectChildrenOnly).isEmpty());
-        EXPECT_EQ(form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 15);
-        EXPECT_EQ(form->Button10->geometry(), QRect(8, 734, 160, 27));
-        EXPECT_EQ(form->Button9->geometry(), QRect(420, 733, 160, 28));
-        EXPECT_EQ(form->Label1->geometry(), QRect(8, 5, 86, 16));
-        EXPECT_EQ(form->StringGrid1->geometry(), QRect(10, 507, 570, 217));
+        // The form's own controls lie in it again, each at its place.
+        QStringList inForm;
+        for (const FormControl &c : formControls()) {
+            if (c.parent == form->objectName()) {
+                inForm << c.name;
+                const auto *w = form->findChild<QWidget *>(c.name, Qt::FindDirectChildrenOnly);
+                ASSERT_NE(w, nullptr) << c.name << " is not in the form";
+                EXPECT_EQ(w->geometry(), c.place) << c.name;
+            }
+        }
+        QStringList children;
+        for (const QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            children << w->objectName();
+        inForm.sort();
+        children.sort();
+        EXPECT_EQ(children, inForm);
     }
 };
 

@@ -3,6 +3,7 @@
 // it as a user would: typing into its fields and clicking its buttons.
 
 #include "close_boxes.h"
+#include "controls.h"
 #include "window/Unit2.h"
 
 #include <QAbstractButton>
@@ -16,8 +17,10 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -26,6 +29,15 @@
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+// In a failure's message.
+inline std::ostream &operator<<(std::ostream &os, const QString &s)
+{
+    return os << s.toStdString();
 }
 
 // The override cursor on top as a box opens, or noOverride.
@@ -164,6 +176,23 @@ protected:
         return found;
     }
     static std::string nameOf(const QObject *object) { return object->objectName().toStdString(); }
+
+    // The object of a row of the controls' table: the window, a control
+    // of it, or one of a spin control's arrows ("UpDown1 up").
+    QObject *control(const FormControl &c) const
+    {
+        if (c.name == form->objectName())
+            return form.get();
+        const QStringList parts = c.name.split(u' ');
+        auto *found = form->findChild<QWidget *>(parts[0]);
+        if (parts.size() == 1 || !found)
+            return found;
+        auto *arrows = qobject_cast<UpDown *>(found);
+        if (!arrows)
+            return nullptr;
+        return parts[1] == u"up" ? static_cast<QObject *>(arrows->upButton())
+             : parts[1] == u"down" ? static_cast<QObject *>(arrows->downButton()) : nullptr;
+    }
 
     // The window closed and started again on the files as they are.
     void reopen()
