@@ -6,6 +6,7 @@
 #include "window/signlist.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTableWidget>
 #include <utility>
@@ -56,14 +57,87 @@ bool entryToldOtherwise(QAccessibleEvent *event)
     return view && view->object() == quietList->view();
 }
 
-void ordered(QAccessibleEvent *event)
+// The grid's current cell, as its child index, where the Focus event is
+// the grid's own and a key gave it the focus; -1 otherwise (qtNeeds).
+int cellTakingTheFocus(QAccessibleEvent *event)
 {
-    if (toldOtherwise(event) || entryToldOtherwise(event))
-        return;
+    if (!qtNeeds::gridFocusOnCell || event->type() != QAccessible::Focus)
+        return -1;
+    auto *grid = qobject_cast<QTableView *>(event->object());
+    QAccessibleInterface *iface = event->accessibleInterface();
+    // A click gives the focus before it makes its cell current, and that
+    // cell's own Focus follows.
+    if (!grid || !iface || iface->object() != grid || !iface->tableInterface()
+        || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return -1;
+    const QModelIndex current = grid->currentIndex();
+    QAccessibleInterface *cell =
+        current.isValid() ? iface->tableInterface()->cellAt(current.row(), current.column()) : nullptr;
+    return cell ? iface->indexOfChild(cell) : -1;
+}
+
+// Where a Focus event points: a cell by its row and column.
+struct FocusPlace {
+    QPointer<QObject> object;
+    int row = -1, column = -1;
+    bool operator==(const FocusPlace &o) const { return object == o.object && row == o.row && column == o.column; }
+};
+
+FocusPlace placeOf(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    FocusPlace place{event->object()};
+    if (QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr) {
+        place.row = cell->rowIndex();
+        place.column = cell->columnIndex();
+    }
+    return place;
+}
+
+void passOn(QAccessibleEvent *event)
+{
     if (qtNeeds::focusBeforeCaret)
         FocusFirst::instance(forward).handle(event);
     else
         forward(event);
+}
+
+// The grid's focus told on its current cell (qtNeeds::gridFocusOnCell).
+void tellGridFocus(QAccessibleEvent *event, int cell, const FocusPlace &before, FocusPlace &focused)
+{
+    if (qtNeeds::cellFocusedAfterGrid) {
+        passOn(event);
+        QAccessible::State state;
+        state.focused = true;
+        QAccessibleStateChangeEvent change(event->object(), state);
+        change.setChild(cell);
+        passOn(&change);
+        return;
+    }
+    // As Qt tells a cell's focus itself: from the grid, the cell its child.
+    QAccessibleEvent focus(event->object(), QAccessible::Focus);
+    focus.setChild(cell);
+    focused = placeOf(&focus);
+    // Tab into a grid with no current cell yet: Qt has just told the one
+    // it made current, right before the grid's own Focus.
+    if (!(focused == before))
+        passOn(&focus);
+}
+
+void ordered(QAccessibleEvent *event)
+{
+    // The last event's Focus, if it was one.
+    static FocusPlace justFocused;
+    const FocusPlace before = std::exchange(justFocused, {});
+    if (toldOtherwise(event) || entryToldOtherwise(event))
+        return;
+    if (const int cell = cellTakingTheFocus(event); cell >= 0) {
+        tellGridFocus(event, cell, before, justFocused);
+        return;
+    }
+    if (event->type() == QAccessible::Focus)
+        justFocused = placeOf(event);
+    passOn(event);
 }
 
 }  // namespace

@@ -20,6 +20,22 @@ inline constexpr bool focusBeforeCaret = true;
 // with Qt 6.8 runs on Qt 6.8 or later only.
 inline constexpr bool signAsText = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
+// The grid's current cell as the focus where a key gives the grid the
+// focus: Qt 6.4 and 6.8 alike tell the table alone (a cell made current on
+// the way, the first time, told before it and so left behind), and Orca 43
+// and 48 then say the table's name and size, never the cell, the first
+// Down going on to the second row unheard.
+inline constexpr bool gridFocusOnCell = true;
+
+// How the cell is told. Qt 6.4 hands on a cell's focus only as a Focus
+// event, which takes the focus off the table: the cell's goes out in place
+// of the table's, and Orca 43 says the table as the cell's context. Orca 48
+// says no context of a cell, only the table's own Focus names it, and drops
+// that when the table loses the focus at once: from Qt 6.8, which hands on
+// a focused state change by itself, the table's Focus goes out and the
+// cell's focused state after it.
+inline constexpr bool cellFocusedAfterGrid = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
 // A sign chosen by key in the closed list as the focus on its entry: needed
 // on Qt 6.4 and 6.8 alike (announceCurrentItem).
 

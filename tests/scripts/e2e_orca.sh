@@ -242,10 +242,16 @@ walk_to Button2
 none_since "$back" "198|Ива|Ивано" || fail "a field's value was said cut short"
 walk_to Button4
 tells space "Выведено в таблицу людей: 1"
-# The grid after Output: its cells as they now are.
-prev
+# The grid after Output: its cells as they now are. Reached, it says where
+# the focus is: the table, then its current cell, read with its row (each
+# Orca reads a new row whole, without the column headers).
+prev "Иванов" "Иван" "Овен"
 press Right "Иван"
 press Left "Иванов"
+# Back with its current cell selected, Orca 48 reads the row alone: it
+# goes to the selected cell of a table that takes the focus.
+prev
+next_as "Иванов" "Иван" "Овен"
 walk_back_to Button9
 tells space "Таблица очищена"
 # The grid after Clear table: none of the cells it had. (Orca 48 enters a

@@ -30,6 +30,7 @@ struct Told {
     QString name;
     int row = -1, column = -1;  // a table cell's
     QString message;            // an announcement's
+    bool focusedNow = false;    // a state change: to focused
 };
 
 std::vector<Told> told;
@@ -47,6 +48,10 @@ void record(QAccessibleEvent *event)
     if (event->type() == QAccessible::Announcement)
         told.back().message = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
 #endif
+    if (event->type() == QAccessible::StateChanged) {
+        told.back().focusedNow = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().focused
+                                 && iface && iface->state().focused;
+    }
     if (QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr) {
         told.back().row = cell->rowIndex();
         told.back().column = cell->columnIndex();
@@ -375,5 +380,95 @@ TEST_F(SpokenTest, EachStepOfTheArrowKeysInASpinFieldIsToldFromTheField)
                 toldFromField = toldFromField || (t.type == QAccessible::ValueChanged && t.object == field);
             EXPECT_TRUE(toldFromField) << "no value change from the field for " << field->text().toStdString();
         }
+    }
+}
+
+// The grid reached by Tab or Shift+Tab tells its current cell as the
+// focus, last: a screen reader told the table last says its name and size
+// alone, and the first Down takes it to a row never heard. (The cell is
+// told by its Focus event, or by its focused state after the table's.) A
+// click tells the cell clicked, no other. Down then tells the next row's
+// cell.
+TEST_F(SpokenTest, TheGridTakingTheFocusTellsItsCurrentCellAndDownTheNextRow)
+{
+    QTableWidget *grid = form->StringGrid1;
+    const struct {
+        const char *what;
+        std::function<void()> before;  // leaves the focus next to the grid
+        std::function<void()> enter;
+        int row, column;  // the cell told; -1: none, the table itself
+    } cases[] = {
+        {"Tab, no cell current yet", [&] { form->Button5->setFocus(Qt::TabFocusReason); },
+         [] { key(Qt::Key_Tab); }, 0, 0},
+        {"Shift+Tab, back to the cell last current",
+         [&] {
+             grid->setCurrentCell(1, 2);
+             form->Button4->setFocus(Qt::TabFocusReason);
+         },
+         [] { key(Qt::Key_Backtab, Qt::ShiftModifier); }, 1, 2},
+        {"Tab, the cell last current next to the last row",
+         [&] {
+             grid->setCurrentCell(grid->rowCount() - 2, 5);
+             form->Button5->setFocus(Qt::TabFocusReason);
+         },
+         [] { key(Qt::Key_Tab); }, grid->rowCount() - 2, 5},
+        {"a click on a cell other than the current one",
+         [&] {
+             grid->setCurrentCell(1, 1);
+             form->Button5->setFocus(Qt::TabFocusReason);
+         },
+         [&] {
+             told.clear();
+             const QPoint at = grid->visualRect(grid->model()->index(3, 2)).center();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+             QCoreApplication::processEvents();
+         },
+         3, 2},
+        {"Tab, no cell current",
+         [&] {
+             grid->setCurrentIndex(QModelIndex());
+             form->Button5->setFocus(Qt::TabFocusReason);
+         },
+         [] { key(Qt::Key_Tab); }, -1, -1},
+    };
+    // Where the grid told the focus is, in order: a cell by its place, the
+    // table as (-1, -1); and how many Focus events each cell had.
+    struct Focus {
+        std::vector<std::pair<int, int>> places;
+        std::map<std::pair<int, int>, int> focusEvents;
+    };
+    const auto focused = [grid](const std::vector<Told> &events) {
+        Focus f;
+        for (const Told &t : events) {
+            if (t.object != grid || !(t.type == QAccessible::Focus || t.focusedNow))
+                continue;
+            f.places.emplace_back(t.row, t.column);
+            f.focusEvents[{t.row, t.column}] += t.type == QAccessible::Focus;
+        }
+        return f;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ASSERT_FALSE(grid->hasFocus());
+        c.enter();
+        ASSERT_TRUE(grid->hasFocus()) << "the grid did not take the focus";
+        const std::pair<int, int> cell{c.row, c.column};
+        const Focus entered = focused(told);
+        ASSERT_FALSE(entered.places.empty()) << "the grid told no focus";
+        EXPECT_EQ(entered.places.back(), cell) << "told last as the focus";
+        for (const auto &place : entered.places) {
+            if (place.first >= 0) {
+                EXPECT_EQ(place, cell) << "another cell told as the focus";
+            }
+        }
+        if (c.row < 0)
+            continue;
+        const auto focusEvents = entered.focusEvents.find(cell);
+        EXPECT_LE(focusEvents == entered.focusEvents.end() ? 0 : focusEvents->second, 1)
+            << "the cell's Focus told twice";
+        const Focus down = focused(key(Qt::Key_Down));
+        ASSERT_FALSE(down.places.empty()) << "Down told no focus";
+        EXPECT_EQ(down.places.back(), std::make_pair(c.row + 1, c.column));
     }
 }
