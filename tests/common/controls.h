@@ -17,8 +17,6 @@ struct FormControl {
     QString caption, buddy;
     int tab = 0;  // the place in the Tab ring from 1; 0 for none
     QString role, accessibleName, description;
-
-    bool isPart() const { return name.contains(u' '); }
 };
 
 inline QList<FormControl> readFormControls(const QString &path)

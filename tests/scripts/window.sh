@@ -180,16 +180,20 @@ no_box_window() { [ -z "$(box_window)" ]; }
 # area, by its name in capitals (EDIT1="194 125"), and the Tab ring: RING,
 # the stops in order; RING_ROLE and RING_NAME, each stop's role and the
 # name a screen reader says for it.
-eval "$("$py" "$SCRIPTS/controls.py" centres)"
+# Without python3 none is read: a script that drives the window skips
+# there (skip_without_x python3) before it needs them.
 RING=()
 declare -A RING_AT=() RING_ROLE=() RING_NAME=()
-while IFS='|' read -r stop role name; do
-  RING_AT[$stop]=${#RING[@]}; RING+=("$stop"); RING_ROLE[$stop]=$role; RING_NAME[$stop]=$name
-done < <("$py" "$SCRIPTS/controls.py" ring)
-[ ${#RING[@]} -gt 0 ] || { echo "FAIL: no Tab ring in the controls' table"; exit 1; }
+if command -v "$py" >/dev/null; then
+  eval "$("$py" "$SCRIPTS/controls.py" centres)"
+  while IFS='|' read -r stop role name; do
+    RING_AT[$stop]=${#RING[@]}; RING+=("$stop"); RING_ROLE[$stop]=$role; RING_NAME[$stop]=$name
+  done < <("$py" "$SCRIPTS/controls.py" ring)
+  [ ${#RING[@]} -gt 0 ] || { echo "FAIL: no Tab ring in the controls' table"; exit 1; }
+fi
 # The control with the focus, as the keys pressed through the helpers below
 # moved it: at the start, the ring's first.
-focused=${RING[0]}
+focused=${RING[0]:-}
 # ring_steps FROM TO: the Tab presses from FROM round the ring to TO.
 ring_steps() { echo $(((RING_AT[$2] - RING_AT[$1] + ${#RING[@]}) % ${#RING[@]})); }
 # ring_after CONTROL, ring_before CONTROL: the stop Tab, Shift+Tab goes to.
