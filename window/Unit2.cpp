@@ -2,7 +2,7 @@
 
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
-#include "window/accessibility.h"
+#include "window/accessible/accessibility.h"
 #include "window/grouptitles.h"
 #include "window/lockwait.h"
 #include "window/overridecursor.h"

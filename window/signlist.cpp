@@ -1,6 +1,6 @@
 #include "window/signlist.h"
 
-#include "window/accessibility.h"
+#include "window/accessible/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>

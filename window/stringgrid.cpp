@@ -1,10 +1,31 @@
 #include "window/stringgrid.h"
 
-#include "window/accessibility.h"
-
+#include <QAccessible>
 #include <QHeaderView>
 #include <QStringList>
 #include <algorithm>
+
+namespace {
+
+// Tells assistive technology that the text of the cell (row and column of
+// its data) is new: a screen reader that keeps the names of the cells it has
+// read (Orca 48) would say the old text otherwise. Qt 6.4 tells of a
+// rewritten cell by no event, Qt 6.8 by the table's "visible data changed"
+// alone.
+void tellCellText(QTableWidget *table, int row, int column)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
+    QAccessibleInterface *cell = cells ? cells->cellAt(row, column) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
 
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
 {
@@ -98,7 +119,7 @@ void StringGrid::setCell(int col, int row, const QString &text)
         it->setText(text);
     else
         setItem(row - 1, col, new QTableWidgetItem(text));
-    announceCellText(this, row - 1, col);
+    tellCellText(this, row - 1, col);
 }
 
 QString StringGrid::cell(int col, int row) const

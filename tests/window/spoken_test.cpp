@@ -7,7 +7,7 @@
 // These run where assistive technology is on (a real display and an AT-SPI
 // bus, tests/scripts/spoken.sh); elsewhere Qt sends no events at all.
 
-#include "window/accessibility.h"
+#include "window/accessible/accessibility.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 // first is gone with it, and the second gets all of it anew. Run apart
 // (window_two_applications), with no application made before the test.
 
-#include "window/accessibility.h"
+#include "window/accessible/accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "window/accessiblekinds.h"
+#include "window/accessible/accessiblekinds.h"
 
-#include "window/accessiblefield.h"
-#include "window/qtneeds.h"
+#include "window/accessible/accessiblefield.h"
+#include "window/accessible/qtneeds.h"
 #include "window/signlist.h"
 #include "window/updown.h"
-#include "window/updownvalue.h"
+#include "window/accessible/updownvalue.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

@@ -10,7 +10,6 @@
 #include <QPointer>
 
 class QString;
-class QTableWidget;
 class QWidget;
 
 // Before the window is made; a second call changes nothing.
@@ -37,11 +36,6 @@ public:
 private:
     QPointer<QComboBox> previous_;
 };
-
-// Tells assistive technology that the text of the table's cell (row and
-// column of its data) is new: a screen reader that keeps the names of the
-// cells it has read (Orca 48) would say the old text otherwise.
-void announceCellText(QTableWidget *table, int row, int column);
 
 // Tells a screen reader what an action did, in words that nobody sees, from
 // the control that did it. Qt 6.8 has announcements for it; Qt 6.4 has no

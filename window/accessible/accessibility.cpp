@@ -1,14 +1,14 @@
-#include "window/accessibility.h"
+#include "window/accessible/accessibility.h"
 
-#include "window/accessiblekinds.h"
-#include "window/focusfirst.h"
-#include "window/qtneeds.h"
+#include "window/accessible/accessiblekinds.h"
+#include "window/accessible/focusfirst.h"
+#include "window/accessible/qtneeds.h"
 #include "window/signlist.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <utility>
 
 namespace {
@@ -170,21 +170,6 @@ void announceCurrentItem(QComboBox *list)
     if (!entry)
         return;
     QAccessibleEvent event(entry, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
-}
-
-void announceCellText(QTableWidget *table, int row, int column)
-{
-    // Qt 6.4 tells of a rewritten cell by no event, Qt 6.8 by the table's
-    // "visible data changed" alone, which leaves Orca 48 with the old name.
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(table);
-    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
-    QAccessibleInterface *cell = cells ? cells->cellAt(row, column) : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent event(cell, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 

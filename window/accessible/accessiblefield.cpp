@@ -1,7 +1,7 @@
-#include "window/accessiblefield.h"
+#include "window/accessible/accessiblefield.h"
 
 #include "window/updown.h"
-#include "window/updownvalue.h"
+#include "window/accessible/updownvalue.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "window/focusfirst.h"
+#include "window/accessible/focusfirst.h"
 
 #include <QApplication>
 #include <QEvent>
