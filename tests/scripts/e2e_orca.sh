@@ -3,12 +3,21 @@
 # window's AT-SPI bus, under openbox on Xvfb, and the window walked by keys
 # alone. What Orca says is read from its debug log, where each phrase it
 # would speak is a "SPEECH OUTPUT:" line; no sound card is needed.
-#   e2e_orca.sh BUILD_DIR QT_VERSION
+#   e2e_orca.sh BUILD_DIR QT_VERSION [announcements]
+# With "announcements", the same walk where each action that needs no box
+# must also be heard telling what it did; skipped where Qt has no
+# announcements (before 6.8), so that ctest says they were not heard.
 # The log is kept in BUILD_DIR/e2e-artifacts. Exit 77 = skipped.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 # The Qt the program was built with: what it can tell a screen reader.
 qt="${2:-0}"
+announces=""
+if [ "${3:-}" = announcements ]; then
+  [ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n1)" = 6.8 ] \
+    || { echo "SKIPPED: Qt $qt has no announcements for screen readers (Qt 6.8 has)"; exit 77; }
+  announces=1
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
@@ -32,7 +41,7 @@ cleanup() {
   [ -n "$pid" ] && { kill -9 "$pid"; wait "$pid" || true; } 2>/dev/null
   [ -n "$orca" ] && { kill -KILL "$orca"; wait "$orca" || true; } 2>/dev/null
   [ -n "$wm" ] && end_process "$wm" openbox
-  [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca.log"
+  [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca${announces:+-announcements}.log"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -213,11 +222,9 @@ press Return "$(heard_as Button5)"
 # The whole task by keys, as a blind user does it: the number of places and
 # Apply, a person typed in and added, Output and the grid read, Clear table
 # and the grid read again, Write, Create and Load. Each action that needs no
-# box tells what it did, where Qt has announcements (6.8).
-announces=""
-[ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n1)" = 6.8 ] && announces=1
-# tells KEY ANNOUNCEMENT: the key starts an action, which is announced
-# where Qt can; elsewhere the key's echo is waited for.
+# box tells what it did, in the run with announcements.
+# tells KEY ANNOUNCEMENT: the key starts an action, which is announced in
+# the run with announcements; otherwise the key's echo is waited for.
 tells() {
   if [ -n "$announces" ]; then press "$1" "$2"; else press "$1" "$1"; fi
 }
