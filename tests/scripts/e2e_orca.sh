@@ -263,15 +263,19 @@ none_since "$back" "198|Ива|Ивано" || fail "a field's value was said cut
 walk_to Button4
 tells space "Выведено в таблицу людей: 1"
 # The grid after Output: its cells as they now are. Reached, it says where
-# the focus is: the table, then its current cell, read with its row (each
-# Orca reads a new row whole, without the column headers).
-prev "Иванов" "Иван" "Овен"
+# the focus is: the table and its current cell. Orca 43 and 48 read the
+# cell's whole row with it, Orca 51 the cell alone with its row and column
+# headers; along the row by the arrow keys each cell is said, so that the
+# person is heard whole either way.
+prev "Иванов"
 press Right "Иван"
+press Right "Овен"
+press Left "Иван"
 press Left "Иванов"
 # Back with its current cell selected, Orca 48 reads the row alone: it
 # goes to the selected cell of a table that takes the focus.
 prev
-next_as "Иванов" "Иван" "Овен"
+next_as "Иванов"
 walk_back_to Button9
 tells space "Таблица очищена"
 # The grid after Clear table: none of the cells it had. (Orca 48 enters a
