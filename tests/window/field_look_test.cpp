@@ -1,0 +1,269 @@
+// Every input field and the sign list can be seen, and so can the one with
+// the focus, under every style the machine has, in its own colours and in
+// dark ones: measured on the window's own pixels, as WCAG 2.2 asks of a
+// control's boundary (1.4.11, 3:1 against what surrounds it) and of a focus
+// mark (2.4.13, 3:1 between the same pixels with and without the focus).
+
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// KDE's Breeze Dark colours, set on the window as a dark desktop would.
+QPalette darkPalette()
+{
+    const QColor window("#202326"), base("#141618"), button("#292c30"), text("#fcfcfc"), highlight("#3daee9");
+    QPalette p(text, button, button.lighter(150), button.darker(150), button.darker(120), text, Qt::white, base,
+               window);
+    p.setColor(QPalette::AlternateBase, QColor("#1d1f22"));
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor("#a1a9b1"));
+    return p;
+}
+
+// White on black, with a yellow highlight, as a high-contrast desktop sets.
+QPalette highContrastPalette()
+{
+    QPalette p(Qt::white, Qt::black, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white, Qt::black, Qt::black);
+    p.setColor(QPalette::Highlight, Qt::yellow);
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+// A style whose fields and lists have a frame that shows, and a focus mark
+// that does: two black pixels round them, three red ones with the focus.
+constexpr QRgb strongFrame = 0xff000000, strongFocus = 0xffc00000;
+class StrongFrames : public QProxyStyle {
+public:
+    StrongFrames() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_PanelLineEdit)
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->fillRect(option->rect, option->palette.base());
+        frame(option, painter);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox)
+            frame(option, painter);
+    }
+
+private:
+    static void frame(const QStyleOption *option, QPainter *painter)
+    {
+        const bool focused = option->state & State_HasFocus;
+        const int width = focused ? 3 : 2;
+        const QRect r = option->rect;
+        const QColor colour = QColor::fromRgb(focused ? strongFocus : strongFrame);
+        painter->fillRect(r.x(), r.y(), r.width(), width, colour);
+        painter->fillRect(r.x(), r.bottom() - width + 1, r.width(), width, colour);
+        painter->fillRect(r.x(), r.y(), width, r.height(), colour);
+        painter->fillRect(r.right() - width + 1, r.y(), width, r.height(), colour);
+    }
+};
+
+// Points on a control's edge, in its own coordinates: three on each side,
+// away from the corners, each with the step that leads out of the control.
+struct EdgePoint {
+    QPoint at;
+    QPoint out;
+};
+QList<EdgePoint> edgePoints(QSize size)
+{
+    QList<EdgePoint> points;
+    for (const double f : {0.25, 0.5, 0.75}) {
+        const int x = int(size.width() * f), y = int(size.height() * f);
+        points << EdgePoint{{x, 0}, {0, -1}} << EdgePoint{{x, size.height() - 1}, {0, 1}}
+               << EdgePoint{{0, y}, {-1, 0}} << EdgePoint{{size.width() - 1, y}, {1, 0}};
+    }
+    return points;
+}
+
+// How far a line at the edge shows: at each edge point the most a pixel of
+// the outer three differs by (a frame may be drawn a pixel or two in), and
+// the least of these all round.
+constexpr int frameDepth = 3;
+double leastAround(const QList<EdgePoint> &points, const std::function<double(const EdgePoint &, QPoint)> &differs)
+{
+    double least = 1e9;
+    for (const EdgePoint &e : points) {
+        double most = 1;
+        for (int d = 0; d < frameDepth; ++d)
+            most = std::max(most, differs(e, e.at - e.out * d));
+        least = std::min(least, most);
+    }
+    return least;
+}
+
+// A margin round the control in the grabs: what surrounds it is read there.
+constexpr int margin = 4;
+constexpr int outside = 3;  // how far out the surroundings are read
+
+struct Figures {
+    double boundary;
+    double focusChange;
+};
+
+}  // namespace
+
+class FieldLookTest : public WindowTest {
+protected:
+    // The control's rectangle with the margin, grabbed from the whole window.
+    QImage grabAround(const QWidget *control) const
+    {
+        const QRect around(control->mapTo(form.get(), QPoint(-margin, -margin)),
+                           control->size() + QSize(2 * margin, 2 * margin));
+        QImage image = form->grab(around).toImage();
+        EXPECT_EQ(image.size(), around.size()) << "the window grabbed at another scale";
+        return image;
+    }
+
+    // Where the surroundings of the control are read, what lies there is
+    // the control's own parent (or a frame holding it), not a control
+    // beside it (the spin arrows touching a field).
+    bool surroundedByItsParent(const QWidget *control, QPoint at) const
+    {
+        const QWidget *there = form->childAt(control->mapTo(form.get(), at));
+        return !there || there->isAncestorOf(control);
+    }
+
+    void focusElsewhere(QWidget *control)
+    {
+        QWidget *other = control == form->Button1 ? form->Button2 : form->Button1;
+        other->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(other->hasFocus()) << "the focus did not leave " << nameOf(control);
+    }
+
+    Figures measure(QWidget *control)
+    {
+        focusElsewhere(control);
+        const QImage unfocused = grabAround(control);
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(control->hasFocus()) << nameOf(control) << " did not take the focus";
+        const QImage focused = grabAround(control);
+        const QPoint shift(margin, margin);
+
+        QList<EdgePoint> surrounded;
+        for (const EdgePoint &e : edgePoints(control->size())) {
+            if (surroundedByItsParent(control, e.at + e.out * outside))
+                surrounded << e;
+        }
+        EXPECT_FALSE(surrounded.isEmpty()) << nameOf(control) << " has no side free";
+        // Each pixel of the edge against the surroundings straight out from it.
+        const double boundary = leastAround(surrounded, [&](const EdgePoint &e, QPoint p) {
+            return contrast(unfocused.pixel(shift + p), unfocused.pixel(shift + e.at + e.out * outside));
+        });
+        const double focusChange = leastAround(edgePoints(control->size()), [&](const EdgePoint &, QPoint p) {
+            return contrast(unfocused.pixel(shift + p), focused.pixel(shift + p));
+        });
+        return {boundary, focusChange};
+    }
+
+    QList<QWidget *> fieldsAndSignList() const
+    {
+        QList<QWidget *> found;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && w->window() == form.get())
+                found << w;
+        }
+        return found;
+    }
+};
+
+TEST_F(FieldLookTest, UnderEveryStyleAndInDarkColoursEachFieldShowsItsBoundaryAndTheFocus)
+{
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    struct Colours {
+        const char *name;
+        std::function<void(QWidget &)> apply;
+    };
+    const Colours colours[] = {
+        {"own", [](QWidget &) {}},
+        {"dark", [](QWidget &w) { w.setPalette(darkPalette()); }},
+        {"high", [](QWidget &w) { w.setPalette(highContrastPalette()); }},
+    };
+    for (const QString &key : QStyleFactory::keys()) {
+        for (const Colours &c : colours) {
+            SCOPED_TRACE(key.toStdString() + " " + c.name);
+            ASSERT_NE(QApplication::setStyle(key), nullptr);
+            reopen();
+            c.apply(*form);
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
+            const QList<QWidget *> controls = fieldsAndSignList();
+            ASSERT_GE(controls.size(), 8) << "the fields and the sign list not found";
+            for (QWidget *control : controls) {
+                const Figures f = measure(control);
+                std::printf("%-8s %-5s %-6s boundary %5.2f:1  focus change %5.2f:1\n", qPrintable(key), c.name,
+                            qPrintable(control->objectName()), f.boundary, f.focusChange);
+                EXPECT_GE(f.boundary, 3.0) << nameOf(control) << " boundary " << f.boundary << ":1";
+                EXPECT_GE(f.focusChange, 3.0) << nameOf(control) << " focus change " << f.focusChange << ":1";
+            }
+        }
+    }
+}
+
+// Where a style's own frame and focus mark already show, they are what is
+// seen: nothing is drawn over them.
+TEST_F(FieldLookTest, AStylesOwnFrameAndFocusThatShowAreLeftAlone)
+{
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    QApplication::setStyle(new StrongFrames);
+    reopen();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
+    for (QWidget *control : fieldsAndSignList()) {
+        focusElsewhere(control);
+        const QImage unfocused = grabAround(control);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus()) << nameOf(control) << " did not take the focus";
+        const QImage focused = grabAround(control);
+        for (const EdgePoint &e : edgePoints(control->size())) {
+            for (int d = 0; d < 3; ++d) {
+                const QPoint p = QPoint(margin, margin) + e.at - e.out * d;
+                if (d < 2) {
+                    EXPECT_EQ(unfocused.pixel(p), strongFrame) << nameOf(control) << " at " << p.x() << "," << p.y();
+                }
+                EXPECT_EQ(focused.pixel(p), strongFocus) << nameOf(control) << " focused, at " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
