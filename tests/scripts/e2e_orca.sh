@@ -38,8 +38,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "Orca said last:"; said | tail -n 12; exit 1; }
 
-# said: every phrase Orca has spoken so far, one a line.
-said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
+# said: every phrase Orca has spoken so far, one a line. Each is logged
+# with its voice after it, or "None" where Orca 48 has no voice for it.
+said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}\({.*\|None\)\$/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
 # mark: where the next phrase waited for may start.
 mark() { from=$(said | wc -l); }
 # What is checked is what a user hears, not how one Orca joins or ends its
@@ -123,8 +124,9 @@ mkdir -p "$work/home"
 : >"$work/orca.log"
 # Orca keeps to itself: a PID namespace where it sees no other Orca of the
 # user, a process name of its own by which none finds it (own_orca.py), and
-# the buses of this session. bash is the namespace's first process, which
-# must take in the orphans (speech-dispatcher's server when Orca starts it).
+# the buses of this session; it has no speech server and no sound
+# (own_orca.py). bash is the namespace's first process, which must take in
+# the orphans of any process Orca starts.
 # unshare ignores SIGTERM while it waits, so it is ended with SIGKILL, and
 # everything in the namespace with it.
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
@@ -133,6 +135,17 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home
 orca=$!
 from=0
 wait_until "$START_LIMIT" "Orca to start" says "Screen reader on"
+# no_speech_server WHEN: nothing in Orca's namespace is a speech server or
+# one of its voice modules (Speech Dispatcher's sd_*), which would speak
+# aloud or hang on a machine with no sound device.
+no_speech_server() {
+  local first servers
+  first=$(pgrep -P "$orca" | head -n 1)
+  [ -n "$first" ] || fail "Orca's namespace is gone $1"
+  servers=$(pgrep -l --ns "$first" --nslist pid | grep -E ' (speech-dispatch|sd_|spiel)' || true)
+  [ -z "$servers" ] || fail "Orca started a speech server $1: $servers"
+}
+no_speech_server "as it started"
 
 : >"$work/f1.txt"
 : >"$work/f2.txt"
@@ -289,4 +302,5 @@ next
 prev "Овен"
 none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
 
+no_speech_server "on the walk"
 echo "e2e orca ok"
