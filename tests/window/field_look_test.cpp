@@ -195,6 +195,26 @@ protected:
         return {boundary, focusChange};
     }
 
+    // The fields and lists of the controls' table, by name.
+    static QStringList tableFields()
+    {
+        QStringList names;
+        for (const FormControl &c : formControls()) {
+            if (c.kind == u"QLineEdit" || c.kind == u"YearEdit" || c.kind == u"SignList")
+                names << c.name;
+        }
+        names.sort();
+        return names;
+    }
+    static QStringList namesOf(const QList<QWidget *> &controls)
+    {
+        QStringList names;
+        for (const QWidget *w : controls)
+            names << w->objectName();
+        names.sort();
+        return names;
+    }
+
     QList<QWidget *> fieldsAndSignList() const
     {
         QList<QWidget *> found;
@@ -228,7 +248,7 @@ TEST_F(FieldLookTest, UnderEveryStyleAndInDarkColoursEachFieldShowsItsBoundaryAn
             form->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
             const QList<QWidget *> controls = fieldsAndSignList();
-            ASSERT_GE(controls.size(), 8) << "the fields and the sign list not found";
+            ASSERT_EQ(namesOf(controls), tableFields()) << "the fields and the sign list found in the window";
             for (QWidget *control : controls) {
                 const Figures f = measure(control);
                 std::printf("%-8s %-5s %-6s boundary %5.2f:1  focus change %5.2f:1\n", qPrintable(key), c.name,
