@@ -131,8 +131,7 @@ protected:
         // the marks go over its edge.
         static_cast<QObject &>(control).event(event);
         update(control);
-        if (drawn_)
-            paintMarks(control);
+        paintMarks(control);
         return true;
     }
 
@@ -165,7 +164,12 @@ private:
         const double boundary = leastAround(size, [&](QPoint p) { return contrast(rest.pixelColor(p), window); });
         const double focusChange =
             leastAround(size, [&](QPoint p) { return contrast(rest.pixelColor(p), focused.pixelColor(p)); });
-        drawn_ = boundary < enough || focusChange < enough;
+        // A boundary of ours goes over the style's frame in both states, and
+        // so over its focus mark too: with it goes a focus mark of ours. A
+        // frame that shows is kept, under a mark of ours where the style's
+        // own focus does not show.
+        boundaryDrawn_ = boundary < enough;
+        ringDrawn_ = boundaryDrawn_ || focusChange < enough;
         // The boundary: the window's text colour mixed into the window's
         // own; the focus mark: the highlight, darkened or lightened towards
         // the text where it would not stand out from the field.
@@ -186,13 +190,15 @@ private:
             painter.fillRect(r.x(), r.y() + width, width, r.height() - 2 * width, colour);
             painter.fillRect(r.right() - width + 1, r.y() + width, width, r.height() - 2 * width, colour);
         };
-        frame(control.rect(), 1, boundary_);
-        if (control.hasFocus())
+        if (boundaryDrawn_)
+            frame(control.rect(), 1, boundary_);
+        if (ringDrawn_ && control.hasFocus())
             frame(control.rect().adjusted(1, 1, -1, -1), ring, focus_);
     }
 
     Key key_;
-    bool drawn_ = false;
+    bool boundaryDrawn_ = false;
+    bool ringDrawn_ = false;
     QColor boundary_;
     QColor focus_;
 };

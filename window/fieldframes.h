@@ -4,8 +4,9 @@
 // window round them and against the unfocused look (WCAG 2.2, 1.4.11 and
 // 2.4.13). Fusion's light grey frame (about 2:1), the Windows style's white
 // lower edges and Breeze's frameless small fields (it frames a line edit
-// only from 27 px of height) fall short; a style whose own frame and focus
-// already reach 3:1 is left alone. The colours come from each control's
+// only from 27 px of height) fall short. A style's own frame that reaches
+// 3:1 is kept, and so is its focus mark where that does too. The colours
+// come from each control's
 // palette, so dark and high-contrast colours keep working. Nothing moves or
 // changes size: the marks are drawn over the control's own edge.
 

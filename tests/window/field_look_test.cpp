@@ -62,12 +62,16 @@ QPalette highContrastPalette()
     return p;
 }
 
-// A style whose fields and lists have a frame that shows, and a focus mark
-// that does: two black pixels round them, three red ones with the focus.
+// A style whose fields and lists have a frame that shows, two black pixels
+// round them, and, where it marks the focus, a mark that does: three red
+// ones.
 constexpr QRgb strongFrame = 0xff000000, strongFocus = 0xffc00000;
 class StrongFrames : public QProxyStyle {
 public:
-    StrongFrames() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    explicit StrongFrames(bool marksFocus)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), marksFocus_(marksFocus)
+    {
+    }
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -85,9 +89,9 @@ public:
     }
 
 private:
-    static void frame(const QStyleOption *option, QPainter *painter)
+    void frame(const QStyleOption *option, QPainter *painter) const
     {
-        const bool focused = option->state & State_HasFocus;
+        const bool focused = marksFocus_ && (option->state & State_HasFocus);
         const int width = focused ? 3 : 2;
         const QRect r = option->rect;
         const QColor colour = QColor::fromRgb(focused ? strongFocus : strongFrame);
@@ -96,6 +100,7 @@ private:
         painter->fillRect(r.x(), r.y(), width, r.height(), colour);
         painter->fillRect(r.right() - width + 1, r.y(), width, r.height(), colour);
     }
+    bool marksFocus_;
 };
 
 // Points on a control's edge, in its own coordinates: three on each side,
@@ -260,29 +265,38 @@ TEST_F(FieldLookTest, UnderEveryStyleAndInDarkColoursEachFieldShowsItsBoundaryAn
     }
 }
 
-// Where a style's own frame and focus mark already show, they are what is
-// seen: nothing is drawn over them.
+// Where a style's own frame shows, it is what is seen round the control,
+// and where its focus mark shows too, that is what is seen with the focus:
+// nothing is drawn over them. Where its focus does not show, a mark is
+// drawn inside the frame it keeps.
 TEST_F(FieldLookTest, AStylesOwnFrameAndFocusThatShowAreLeftAlone)
 {
     const QString before = QApplication::style()->name();
     const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
-    QApplication::setStyle(new StrongFrames);
-    reopen();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
-    for (QWidget *control : fieldsAndSignList()) {
-        focusElsewhere(control);
-        const QImage unfocused = grabAround(control);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(control->hasFocus()) << nameOf(control) << " did not take the focus";
-        const QImage focused = grabAround(control);
-        for (const EdgePoint &e : edgePoints(control->size())) {
-            for (int d = 0; d < 3; ++d) {
-                const QPoint p = QPoint(margin, margin) + e.at - e.out * d;
-                if (d < 2) {
-                    EXPECT_EQ(unfocused.pixel(p), strongFrame) << nameOf(control) << " at " << p.x() << "," << p.y();
+    for (const bool marksFocus : {true, false}) {
+        SCOPED_TRACE(marksFocus ? "the style marks the focus" : "the style does not mark the focus");
+        QApplication::setStyle(new StrongFrames(marksFocus));
+        reopen();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
+        for (QWidget *control : fieldsAndSignList()) {
+            focusElsewhere(control);
+            const QImage unfocused = grabAround(control);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus()) << nameOf(control) << " did not take the focus";
+            const QImage focused = grabAround(control);
+            for (const EdgePoint &e : edgePoints(control->size())) {
+                const QPoint edge = QPoint(margin, margin) + e.at, in = edge - e.out, further = in - e.out;
+                EXPECT_EQ(unfocused.pixel(edge), strongFrame) << nameOf(control) << " at " << edge.x() << "," << edge.y();
+                EXPECT_EQ(unfocused.pixel(in), strongFrame) << nameOf(control) << " at " << in.x() << "," << in.y();
+                if (marksFocus) {
+                    for (const QPoint p : {edge, in, further})
+                        EXPECT_EQ(focused.pixel(p), strongFocus) << nameOf(control) << " focused, at " << p.x() << "," << p.y();
+                } else {
+                    EXPECT_EQ(focused.pixel(edge), strongFrame) << nameOf(control) << " focused, at " << edge.x() << "," << edge.y();
+                    EXPECT_GE(contrast(focused.pixel(further), unfocused.pixel(further)), 3.0)
+                        << nameOf(control) << " focused, at " << further.x() << "," << further.y();
                 }
-                EXPECT_EQ(focused.pixel(p), strongFocus) << nameOf(control) << " focused, at " << p.x() << "," << p.y();
             }
         }
     }
