@@ -6,9 +6,9 @@
 // lower edges and Breeze's frameless small fields (it frames a line edit
 // only from 27 px of height) fall short. A style's own frame that reaches
 // 3:1 is kept, and so is its focus mark where that does too. The colours
-// come from each control's
-// palette, so dark and high-contrast colours keep working. Nothing moves or
-// changes size: the marks are drawn over the control's own edge.
+// come from each control's palette, so dark and high-contrast colours keep
+// working. Nothing moves or changes size: the marks are drawn over the
+// control's own edge.
 
 #include <QWidget>
 
