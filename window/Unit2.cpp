@@ -3,6 +3,7 @@
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
 #include "window/accessible/accessibility.h"
+#include "window/fieldframes.h"
 #include "window/grouptitles.h"
 #include "window/lockwait.h"
 #include "window/overridecursor.h"
@@ -72,6 +73,7 @@ TForm2::TForm2(Dialogs *dialogs, QWidget *parent)
     setupUi(this);
     narrowFallback(*this);
     clearGroupTitles(*this);
+    frameFields(*this);
 
     // A fixed frame with the system menu and the close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -55,10 +56,12 @@ void showBox(QMessageBox::Icon icon, const QString &text, QWidget *owner)
     // The button says "OK" and nothing else, whatever the style adds.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setTextFormat(Qt::PlainText);
-    // Its text is to be read, not selected: text the mouse can select takes
-    // the focus on a click, and Orca 51 then no longer reads it as the
-    // box's text.
-    box.setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its text can be selected with the mouse, to be copied, as in any box;
+    // but it takes no focus, by a click or otherwise: Orca 51 does not read
+    // a label that can take the focus as the box's text.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setFocusPolicy(Qt::NoFocus);
     box.exec();
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -34,7 +35,25 @@ struct Seen {
     int ownerClicks = -1;  // clicks the owner's button took while the box was open
     int textLabels = 0;    // labels showing the box's text
     bool textTakesFocus = true;
+    QString selectedByDrag;         // the text selected by a drag over it with the mouse
+    bool okKeepsTheFocus = false;   // after the drag
 };
+
+// A drag with the left button from the label's left edge to its right,
+// as the platform sends one.
+void dragAcross(QLabel *label)
+{
+    const auto send = [label](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, label->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(label, &event);
+    };
+    const int y = label->contentsRect().center().y();
+    const QPoint from(label->contentsRect().left(), y), to(label->contentsRect().right(), y);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
 
 // How long a box may take to open and be read before the test closes it.
 constexpr std::chrono::seconds boxDeadline{20};
@@ -75,10 +94,14 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
-        for (const QLabel *label : box->findChildren<QLabel *>()) {
+        for (QLabel *label : box->findChildren<QLabel *>()) {
             if (label->text() == box->text()) {
                 ++seen.textLabels;
                 seen.textTakesFocus = label->focusPolicy() != Qt::NoFocus;
+                step = "select the text with the mouse";
+                dragAcross(label);
+                seen.selectedByDrag = label->selectedText();
+                seen.okKeepsTheFocus = box->button(QMessageBox::Ok)->hasFocus();
             }
         }
         for (QAbstractButton *b : box->buttons())
@@ -150,6 +173,10 @@ TEST_F(BoxesTest, WhileTheWindowIsShownABoxIsTiedToItAndCentredOnTheScreen)
         // no focus (Orca 51 passes over one that does).
         EXPECT_EQ(seen.textLabels, 1) << c.name;
         EXPECT_FALSE(seen.textTakesFocus) << c.name << ": the text can take the focus";
+        // Yet the text can be selected with the mouse, to be copied, as in
+        // any box; the button keeps the focus.
+        EXPECT_EQ(seen.selectedByDrag, c.text) << c.name;
+        EXPECT_TRUE(seen.okKeepsTheFocus) << c.name;
         // Centred on the screen, not over the window (whose centre is
         // elsewhere on any screen larger than it).
         EXPECT_LE((seen.frame.center() - seen.screenCentre).manhattanLength(), 2)
