@@ -39,25 +39,50 @@ TEST_PACKAGES=(
 # shellcheck disable=SC2034  # for the scripts that source this
 TEST_PACKAGES_WHERE_PACKAGED=("kde-style-breeze>=4:6")
 
+# How long apt waits for another apt or dpkg on the machine to finish.
+APT_LOCK_WAIT=600
+
 # ensure_packages [PACKAGE...]: PACKAGES and those given.
 ensure_packages() {
+  install_missing "${PACKAGES[@]}" "$@"
+}
+
+# install_missing PACKAGE...: only the packages given, those not installed.
+install_missing() {
   local missing=() p
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local apt=(apt-get install -y --no-install-recommends "${missing[@]}")
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${apt[@]}"
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    echo "Installing: ${missing[*]}"
-    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}"
-  else
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo ${apt[*]}" >&2
-    exit 1
+  local apt=(apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" install -y --no-install-recommends "${missing[@]}")
+  local as=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      as=(sudo)
+    else
+      echo "Missing packages. Install them with:" >&2
+      echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
   fi
+  echo "Installing: ${missing[*]}"
+  apt_update "${as[@]}" && "${as[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}"
+}
+
+# apt_update [sudo]: apt-get update, waiting for the lock of the package
+# lists as install waits for dpkg's: apt-get update has no such wait of
+# its own (DPkg::Lock::Timeout is dpkg's lock only).
+apt_update() {
+  local deadline=$((SECONDS + APT_LOCK_WAIT)) out rc told=""
+  while :; do
+    rc=0
+    out="$("$@" apt-get -qq update 2>&1)" || rc=$?
+    [ "$rc" -ne 0 ] && [ "$SECONDS" -lt "$deadline" ] && grep -q 'Could not get lock' <<<"$out" || break
+    [ -n "$told" ] || { echo "Waiting for another apt: $(grep -m1 'Could not get lock' <<<"$out")"; told=1; }
+    sleep 2
+  done
+  [ -z "$out" ] || printf '%s\n' "$out" >&2
+  return "$rc"
 }
 
 # ensure_packaged PACKAGE[>=VERSION]...: those of the packages the Debian
@@ -74,7 +99,7 @@ ensure_packaged() {
   [ ${#wanted[@]} -eq 0 ] && return 0
   # Package lists are needed to know; a new root has none.
   if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null && [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq
+    apt_update
   fi
   local packaged=()
   local candidate
