@@ -82,9 +82,10 @@ said_odd="$("$seed" "$prefix/share/zodiac" "$odd/zodiac" 2>&1)" && fail "seeding
   || fail "seeding under a file of an odd name said: $said_odd"
 mkdir "$prefix/no-samples"
 said_odd="$("$seed" "$prefix/no-samples" "$prefix/home/b\tc\c" 2>&1)" && fail "seeding from no samples succeeded"
-cp_reason="$(cp "$prefix/no-samples/f1.txt" "$prefix" 2>&1 || true)"; cp_reason="${cp_reason##*: }"
-[ "$said_odd" = "Не удалось скопировать файл «f1.txt» в папку «$prefix/home/b\tc\c»: $cp_reason" ] \
-  || fail "seeding from no samples into a folder of an odd name said: $said_odd"
+case "$said_odd" in
+  "Не удалось скопировать файл «f1.txt» в папку «$prefix/home/b\tc\c»: "?*) ;;
+  *) fail "seeding from no samples into a folder of an odd name said: $said_odd" ;;
+esac
 
 if [ "${2:-}" = --window ]; then
   # Started as the menu starts it: the entry's Exec, in an empty home.

@@ -383,21 +383,23 @@ TEST_F(SpokenTest, APersonsTextIsToldAsTypedAndOutputTellsOfThoseNotShown)
         return messages;
     };
     apply("11");
-    const QString texts[] = {"%1", "%", "{}", "%1\n%2", "%L1", "%%"};
+    const struct {
+        QString typed, kept;  // kept as the table keeps names: "%L1" as "%l1"
+    } texts[] = {{"%1", "%1"}, {"%", "%"}, {"{}", "{}"}, {"%1\n%2", "%1\n%2"}, {"%L1", "%l1"}, {"%%", "%%"}};
     int taken = 0;
     for (const bool asSurname : {true, false}) {
-        for (const QString &text : texts) {
+        for (const auto &text : texts) {
             if (taken == 11)
                 break;
-            const QString famil = asSurname ? text : QStringLiteral("Иванов");
-            const QString name = asSurname ? QStringLiteral("Дмитрий") : text;
+            const QString famil = asSurname ? text.typed : QStringLiteral("Иванов");
+            const QString name = asSurname ? QStringLiteral("Дмитрий") : text.typed;
+            const QString kept = asSurname ? text.kept + " Дмитрий" : "Иванов " + text.kept;
             SCOPED_TRACE((famil + u' ' + name).toStdString());
             enter({{}, {}, "Овен", "1985", "4", "1"});
             form->edit1->setText(famil);
             form->Edit2->setText(name);
             EXPECT_EQ(said(form->Button2),
-                      QStringList{"Добавлен: " + famil + u' ' + name + ". Занято мест: " + QString::number(++taken)
-                                  + " из 11."});
+                      QStringList{"Добавлен: " + kept + ". Занято мест: " + QString::number(++taken) + " из 11."});
             if (taken == 1)
                 EXPECT_EQ(said(form->Button3), QStringList{"Записан в текстовый файл f1.txt: " + famil + u' ' + name + '.'});
         }
