@@ -85,7 +85,8 @@ inline QStringList tabPlaceFaults(const QList<FormControl> &rows)
         if (names.isEmpty())
             faults << QStringLiteral("no control has the place %1").arg(place);
         else if (names.size() > 1)
-            faults << QStringLiteral("%1 share the place %2").arg(names.join(QStringLiteral(", ")), QString::number(place));
+            faults << QStringLiteral("%1 share the place %2")
+                          .arg(names.join(QStringLiteral(", ")), QString::number(place));
     }
     return faults;
 }

@@ -329,7 +329,8 @@ TEST_F(DocumentsTest, TheReadmeAndTheManualPagesGiveTheTabOrder)
     ASSERT_FALSE(ring.isEmpty());
     const QStringList inReadme =
         quoted(passage(readme, QStringLiteral("- **Tab order.**"), QStringLiteral("Shift+Tab goes back")));
-    const QStringList inManual = boldIn(manual, QStringLiteral("Tab goes through"), QStringLiteral("Shift+Tab goes back"));
+    const QStringList inManual =
+        boldIn(manual, QStringLiteral("Tab goes through"), QStringLiteral("Shift+Tab goes back"));
     const QStringList inRussianManual =
         boldIn(russianManual, QStringLiteral("Tab проходит"), QStringLiteral("Shift+Tab идёт обратно"));
     EXPECT_EQ(inReadme, ring) << "README";
