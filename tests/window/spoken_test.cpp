@@ -400,9 +400,10 @@ TEST_F(SpokenTest, APersonsTextIsToldAsTypedAndOutputTellsOfThoseNotShown)
             form->Edit2->setText(name);
             EXPECT_EQ(said(form->Button2),
                       QStringList{"Добавлен: " + kept + ". Занято мест: " + QString::number(++taken) + " из 11."});
-            if (taken == 1)
+            if (taken == 1) {
                 EXPECT_EQ(said(form->Button3),
                           QStringList{"Записан в текстовый файл f1.txt: " + famil + u' ' + name + '.'});
+            }
         }
     }
     ASSERT_EQ(form->Kol, 11);
