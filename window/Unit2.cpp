@@ -3,6 +3,7 @@
 #include "rtl/errors.h"
 #include "rtl/strtoint.h"
 #include "window/accessible/accessibility.h"
+#include "window/actionwords.h"
 #include "window/fieldframes.h"
 #include "window/grouptitles.h"
 #include "window/lockwait.h"
@@ -22,13 +23,6 @@ const QString noBaza = QStringLiteral("База данных не создана
 const QString f1Name = QStringLiteral("f1.txt");
 const QString f2Name = QStringLiteral("f2.txt");
 const QString arrayFull = QStringLiteral("Массив уже заполнен");
-
-// A person as a screen reader's announcement names them.
-QString named(const QString &famil, const QString &name)
-{
-    const QString both = (famil + u' ' + name).trimmed();
-    return both.isEmpty() ? QStringLiteral("без фамилии и имени") : both;
-}
 
 // The form names "Tahoma"; where it is missing (any Linux desktop) the
 // texts need a family with Cyrillic letters. DejaVu Sans has them, but it
@@ -192,7 +186,7 @@ void TForm2::Button1Click()
         // keeps the array it had.
         auto made = ChZnak::createMas(*n);
         Baza = std::move(made);
-        announce(Button1, QStringLiteral("Мест в базе данных: %1.").arg(*n));
+        announce(Button1, said::apply(*n));
     });
 }
 
@@ -214,10 +208,7 @@ void TForm2::Button2Click()
         }
         Baza->setZnak(Chel, Kol);
         ++Kol;
-        announce(Button2, QStringLiteral("Добавлен: %1. Занято мест: %2 из %3.")
-                              .arg(named(Chel->getFamil(), Chel->getName()))
-                              .arg(Kol)
-                              .arg(Baza->length()));
+        announce(Button2, said::add(said::person(Chel->getFamil(), Chel->getName()), Kol, Baza->length()));
     });
 }
 
@@ -228,8 +219,7 @@ void TForm2::Button3Click()
         // is lost to a crash or a power cut.
         writePerson(f1, {edit1->text(), Edit2->text(), Edit3->text(), Edit4->editText(), Edit5->text(),
                          Edit9->text()});
-        announce(Button3,
-                 QStringLiteral("Записан в текстовый файл %1: %2.").arg(f1Name, named(edit1->text(), Edit2->text())));
+        announce(Button3, said::write(said::person(edit1->text(), Edit2->text())));
     });
 }
 
@@ -240,10 +230,11 @@ void TForm2::Button4Click()
             return;
         // Slots past the array do not exist, rows past the grid are never
         // shown: neither is visited.
-        const std::int32_t last = std::min({Kol, Baza->length(), StringGrid1->rowTotal() - 1});
+        const std::int32_t people = std::min(Kol, Baza->length());
+        const std::int32_t last = std::min(people, StringGrid1->rowTotal() - 1);
         for (std::int32_t i = 0; i < last; ++i)
             showSlot(i + 1, i);
-        announce(Button4, QStringLiteral("Выведено в таблицу людей: %1.").arg(last));
+        announce(Button4, said::output(last, people));
     });
 }
 
@@ -264,11 +255,7 @@ void TForm2::Button5Click()
         }
         for (std::int32_t i = 0; i <= std::min(k, rows - 1); ++i)
             showSlot(i + 1, i);
-        const std::int32_t found = k + 1;
-        QString said = QStringLiteral("Родившихся в месяце %1 найдено: %2.").arg(month).arg(found);
-        if (found > rows)
-            said += QStringLiteral(" В таблице первые %1.").arg(rows);
-        announce(Button5, said);
+        announce(Button5, said::find(month, k + 1, rows));
     });
 }
 
@@ -279,7 +266,7 @@ void TForm2::Button6Click()
         if (!haveBaza())
             return;
         Baza->sort_Znak(Kol);
-        announce(Button6, QStringLiteral("Массив отсортирован по знакам зодиака."));
+        announce(Button6, said::sort());
     });
 }
 
@@ -293,7 +280,7 @@ void TForm2::Button7Click()
         Edit5->clear();
         edit6->clear();
         Edit9->clear();
-        announce(Button7, QStringLiteral("Поля ввода очищены."));
+        announce(Button7, said::clearInputs());
     });
 }
 
@@ -305,7 +292,7 @@ void TForm2::Button9Click()
             for (int c = 0; c < 6; ++c)
                 StringGrid1->setCell(c, r, QString());
         }
-        announce(Button9, QStringLiteral("Таблица очищена."));
+        announce(Button9, said::clearTable());
     });
 }
 
@@ -315,7 +302,7 @@ void TForm2::Button10Click()
         if (!haveBaza())
             return;
         ChZnak::dest(Baza);
-        announce(Button10, QStringLiteral("База данных удалена."));
+        announce(Button10, said::deleteBase());
     });
 }
 
@@ -323,9 +310,7 @@ void TForm2::Button11Click()
 {
     guarded([this] {
         create_tip_file(f1, f2);
-        announce(Button11, QStringLiteral("Типизированный файл %1 создан, записей в нём: %2.")
-                               .arg(f2Name)
-                               .arg(QFileInfo(f2Name).size() / qint64(Tzapis::size)));
+        announce(Button11, said::create(QFileInfo(f2Name).size() / qint64(Tzapis::size)));
     });
 }
 
@@ -339,8 +324,7 @@ void TForm2::Button12Click()
         Edit4->setEditText(rtl::intToStr(z.god));
         Edit5->setText(rtl::intToStr(z.mesac));
         Edit9->setText(rtl::intToStr(z.date));
-        announce(Button12, QStringLiteral("Введены тестовые данные: %1, %2, %3.%4.%5.")
-                               .arg(named(edit1->text(), Edit2->text()), Edit3->text(), Edit9->text(),
-                                    Edit5->text(), Edit4->editText()));
+        announce(Button12, said::load(said::person(edit1->text(), Edit2->text()), Edit3->text(), Edit9->text(),
+                                      Edit5->text(), Edit4->editText()));
     });
 }

@@ -59,6 +59,38 @@ inline const FormControl &formControl(const QString &name)
     return *found;
 }
 
+// What is wrong with the table's places in the Tab ring: each of 1 to N
+// must be some control's, once, where N is the number of controls with a
+// place; a repeated place would leave the ring's order to chance, a missing
+// one would hide a fault in the form's order. Empty when they are right.
+inline QStringList tabPlaceFaults(const QList<FormControl> &rows)
+{
+    qsizetype placed = 0, last = 0;
+    for (const FormControl &c : rows) {
+        if (c.tab < 0)
+            return {QStringLiteral("%1 has the place %2").arg(c.name, QString::number(c.tab))};
+        if (c.tab > 0) {
+            ++placed;
+            last = std::max<qsizetype>(last, c.tab);
+        }
+    }
+    QList<QStringList> atPlace(std::max(placed, last));
+    for (const FormControl &c : rows) {
+        if (c.tab > 0)
+            atPlace[c.tab - 1] << c.name;
+    }
+    QStringList faults;
+    for (qsizetype place = 1; place <= atPlace.size(); ++place) {
+        const QStringList &names = atPlace[place - 1];
+        if (names.isEmpty())
+            faults << QStringLiteral("no control has the place %1").arg(place);
+        else if (names.size() > 1)
+            faults << QStringLiteral("%1 share the place %2")
+                          .arg(names.join(QStringLiteral(", ")), QString::number(place));
+    }
+    return faults;
+}
+
 // The controls the Tab key visits, in its order.
 inline QStringList tabRing()
 {

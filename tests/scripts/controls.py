@@ -47,7 +47,12 @@ def placed():
 
 
 def ring():
-    return sorted((c for c in CONTROLS if c["tab"]), key=lambda c: int(c["tab"]))
+    stops = sorted((c for c in CONTROLS if c["tab"]), key=lambda c: int(c["tab"]))
+    # Each of 1 to N once: a repeated place would leave the order to chance.
+    places = [int(c["tab"]) for c in stops]
+    if places != list(range(1, len(stops) + 1)):
+        sys.exit("controls.tsv: the Tab places are %s, not 1 to %d once each" % (places, len(stops)))
+    return stops
 
 
 def main():

@@ -73,6 +73,19 @@ reason="$(mkdir -p "$blocked/zodiac" 2>&1 || true)"; reason="${reason##*: }"
 said="$("$seed" "$prefix/share/zodiac" "$blocked/zodiac" 2>&1)" && fail "seeding under a file succeeded"
 [ "$said" = "Не удалось создать папку «$blocked/zodiac» для файлов программы: $reason" ] \
   || fail "seeding under a file said: $said"
+# A folder's name is said as it is, whatever it holds: a shell's echo would
+# take its "\t" for a tab and its "\c" for the end of what it says.
+odd="$prefix/home/a\tb\c %s"
+: > "$odd"
+said_odd="$("$seed" "$prefix/share/zodiac" "$odd/zodiac" 2>&1)" && fail "seeding under a file succeeded"
+[ "$said_odd" = "Не удалось создать папку «$odd/zodiac» для файлов программы: $reason" ] \
+  || fail "seeding under a file of an odd name said: $said_odd"
+mkdir "$prefix/no-samples"
+said_odd="$("$seed" "$prefix/no-samples" "$prefix/home/b\tc\c" 2>&1)" && fail "seeding from no samples succeeded"
+case "$said_odd" in
+  "Не удалось скопировать файл «f1.txt» в папку «$prefix/home/b\tc\c»: "?*) ;;
+  *) fail "seeding from no samples into a folder of an odd name said: $said_odd" ;;
+esac
 
 if [ "${2:-}" = --window ]; then
   # Started as the menu starts it: the entry's Exec, in an empty home.

@@ -240,6 +240,45 @@ TEST_F(FormTest, TabVisitsTheControlsInOrderAndWrapsBothWays)
     EXPECT_EQ(backward, order);
 }
 
+// The table's Tab places are each of 1 to N once, N the controls that take
+// the focus by Tab: the ring's order is the table's, not a tie left to the
+// sort. The check itself finds each kind of fault.
+TEST_F(FormTest, TheTabPlacesAreEachOfOneToNOnce)
+{
+    EXPECT_EQ(tabPlaceFaults(formControls()), QStringList{});
+    QStringList takeTab;
+    for (const QWidget *w : form->findChildren<QWidget *>()) {
+        if (w->window() == form.get() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form.get())
+            && w->isEnabled())
+            takeTab << w->objectName();
+    }
+    QStringList ring = tabRing();
+    takeTab.sort();
+    ring.sort();
+    EXPECT_EQ(takeTab, ring) << "the controls that take the focus by Tab, and those with a place in the ring";
+
+    const auto withPlaces = [](std::initializer_list<int> places) {
+        QList<FormControl> rows;
+        for (const int place : places)
+            rows << FormControl{QStringLiteral("c%1").arg(rows.size()), {}, {}, {}, {}, {}, place, {}, {}, {}};
+        return rows;
+    };
+    const struct {
+        std::initializer_list<int> places;
+        QStringList faults;
+    } cases[] = {
+        {{1, 0, 2, 3}, {}},
+        {{3, 1, 2}, {}},
+        {{1, 2, 2, 3}, {"c1, c2 share the place 2", "no control has the place 4"}},
+        {{1, 3}, {"no control has the place 2"}},
+        {{2, 3}, {"no control has the place 1"}},
+        {{1, 1}, {"c0, c1 share the place 1", "no control has the place 2"}},
+        {{1, -1}, {"c1 has the place -1"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tabPlaceFaults(withPlaces(c.places)), c.faults);
+}
+
 TEST_F(FormTest, StartState)
 {
     EXPECT_EQ(form->Baza, nullptr);

@@ -364,6 +364,55 @@ TEST_F(SpokenTest, EachActionThatSucceedsWithNoBoxTellsWhatItDid)
 #endif
 }
 
+// A person's text is told as typed, whatever it holds: "%1" as a surname is
+// not a part of the words. A table fuller than the grid: Output tells that
+// the grid shows only its first people, as Find does.
+TEST_F(SpokenTest, APersonsTextIsToldAsTypedAndOutputTellsOfThoseNotShown)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    GTEST_SKIP() << "Qt " << qVersion() << " has no announcements for screen readers (Qt 6.8 has)";
+#else
+    const auto said = [&](QAbstractButton *button) {
+        told.clear();
+        press(button);
+        QCoreApplication::processEvents();
+        QStringList messages;
+        for (const Told &t : told) {
+            if (t.type == QAccessible::Announcement)
+                messages << t.message;
+        }
+        return messages;
+    };
+    apply("11");
+    const struct {
+        QString typed, kept;  // kept as the table keeps names: "%L1" as "%l1"
+    } texts[] = {{"%1", "%1"}, {"%", "%"}, {"{}", "{}"}, {"%1\n%2", "%1\n%2"}, {"%L1", "%l1"}, {"%%", "%%"}};
+    int taken = 0;
+    for (const bool asSurname : {true, false}) {
+        for (const auto &text : texts) {
+            if (taken == 11)
+                break;
+            const QString famil = asSurname ? text.typed : QStringLiteral("Иванов");
+            const QString name = asSurname ? QStringLiteral("Дмитрий") : text.typed;
+            const QString kept = asSurname ? text.kept + " Дмитрий" : "Иванов " + text.kept;
+            SCOPED_TRACE((famil + u' ' + name).toStdString());
+            enter({{}, {}, "Овен", "1985", "4", "1"});
+            form->edit1->setText(famil);
+            form->Edit2->setText(name);
+            EXPECT_EQ(said(form->Button2),
+                      QStringList{"Добавлен: " + kept + ". Занято мест: " + QString::number(++taken) + " из 11."});
+            if (taken == 1) {
+                EXPECT_EQ(said(form->Button3),
+                          QStringList{"Записан в текстовый файл f1.txt: " + famil + u' ' + name + '.'});
+            }
+        }
+    }
+    ASSERT_EQ(form->Kol, 11);
+    ASSERT_EQ(form->StringGrid1->rowTotal() - 1, 9);
+    EXPECT_EQ(said(form->Button4), QStringList{"Выведено в таблицу людей: 9. В таблице первые 9 из 11."});
+#endif
+}
+
 // Up and Down in a field with spin arrows step its value; the field, which
 // has the focus and is the spin button a screen reader follows, tells of
 // each new value (Orca 43 says nothing of a text change by those keys).
