@@ -1,8 +1,10 @@
 #include "window/accessible/accessiblekinds.h"
 
 #include "window/accessible/accessiblefield.h"
+#include "window/accessible/accessiblegrid.h"
 #include "window/accessible/qtneeds.h"
 #include "window/signlist.h"
+#include "window/stringgrid.h"
 #include "window/updown.h"
 #include "window/accessible/updownvalue.h"
 
@@ -161,6 +163,11 @@ QAccessibleInterface *accessibleKind(const QString &className, QObject *object)
     if (className == QLatin1String("SignList")) {
         if (auto *list = qobject_cast<SignList *>(object))
             return new AccessibleSignList(list);
+        return nullptr;
+    }
+    if (className == QLatin1String("StringGrid")) {
+        if (auto *grid = qobject_cast<StringGrid *>(object))
+            return accessibleGrid(grid);
         return nullptr;
     }
     if (className == QLatin1String("UpDown")) {
