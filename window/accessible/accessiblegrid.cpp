@@ -1,5 +1,7 @@
 #include "window/accessible/accessiblegrid.h"
 
+#include "window/accessible/qtown.h"
+
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QHash>
@@ -7,13 +9,13 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
+#include <utility>
 
 namespace {
 
-// Qt's table is a private class of Qt Widgets: it is made by Qt's own
-// factory, and kept here beside ours for everything it tells right (the
-// table itself, each cell's text and place, selection, the events' child
-// numbers). Its children are Qt's in the same order: the corner button,
+// Qt's table is a private class of Qt Widgets: it is kept beside ours
+// (qtown.h) for everything it tells right (the table itself, each cell's
+// text and place, selection, the events' child numbers). Its children are Qt's in the same order: the corner button,
 // then a row of column headers, then each row behind the header of its
 // own. A table view always has both headers, hidden or not, and Qt counts
 // them.
@@ -42,7 +44,7 @@ protected:
     int index_;
 };
 
-class GridTable : public QAccessibleInterface,
+class GridTable : public QtOwnWrapper,
                   public QAccessibleTableInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     ,
@@ -50,20 +52,10 @@ class GridTable : public QAccessibleInterface,
 #endif
 {
 public:
-    GridTable(QTableView *view, QAccessible::Id qt) : view_(view), qt_(qt) {}
-    ~GridTable() override
-    {
-        dropParts();
-        // Qt's table goes with ours; where the grid itself goes, Qt's cache
-        // may have deleted it first.
-        if (QAccessible::accessibleInterface(qt_))
-            QAccessible::deleteAccessibleInterface(qt_);
-    }
-    GridTable(const GridTable &) = delete;
-    GridTable &operator=(const GridTable &) = delete;
+    GridTable(QTableView *view, QAccessible::Id qt) : QtOwnWrapper(view, qt), view_(view) {}
+    ~GridTable() override { dropParts(); }
 
     QTableView *view() const { return view_; }
-    QAccessibleInterface *qt() const { return QAccessible::accessibleInterface(qt_); }
     QAccessibleTableInterface *qtTable() const
     {
         QAccessibleInterface *q = qt();
@@ -86,49 +78,27 @@ public:
         return q && qtChild ? child(q->indexOfChild(qtChild)) : nullptr;
     }
 
-    // QAccessibleInterface
-    bool isValid() const override { return view_ && qt() && qt()->isValid(); }
-    QObject *object() const override { return view_; }
-    QWindow *window() const override { return qt() ? qt()->window() : nullptr; }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
-    {
-        return qt() ? qt()->relations(match) : QList<QPair<QAccessibleInterface *, QAccessible::Relation>>();
-    }
+    // QAccessibleInterface: the children are ours.
     QAccessibleInterface *focusChild() const override { return qt() ? ours(qt()->focusChild()) : nullptr; }
     QAccessibleInterface *childAt(int x, int y) const override { return qt() ? ours(qt()->childAt(x, y)) : nullptr; }
-    QAccessibleInterface *parent() const override { return qt() ? qt()->parent() : nullptr; }
-    int childCount() const override { return qt() ? qt()->childCount() : 0; }
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         if (const auto *part = dynamic_cast<const GridPart *>(child))
             return part->table() == this ? part->index() : -1;
-        return qt() ? qt()->indexOfChild(child) : -1;
+        return QtOwnWrapper::indexOfChild(child);
     }
-    QString text(QAccessible::Text t) const override { return qt() ? qt()->text(t) : QString(); }
-    void setText(QAccessible::Text t, const QString &text) override
-    {
-        if (qt())
-            qt()->setText(t, text);
-    }
-    QRect rect() const override { return qt() ? qt()->rect() : QRect(); }
     QAccessible::Role role() const override { return qt() ? qt()->role() : QAccessible::Table; }
-    QAccessible::State state() const override { return qt() ? qt()->state() : QAccessible::State(); }
-    QColor foregroundColor() const override { return qt() ? qt()->foregroundColor() : QColor(); }
-    QColor backgroundColor() const override { return qt() ? qt()->backgroundColor() : QColor(); }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TableInterface)
             return static_cast<QAccessibleTableInterface *>(this);
-        QAccessibleInterface *q = qt();
-        if (!q)
-            return nullptr;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
         // Qt's own takes only its own cells.
         if (type == QAccessible::SelectionInterface)
-            return q->interface_cast(type) ? static_cast<QAccessibleSelectionInterface *>(this) : nullptr;
+            return QtOwnWrapper::interface_cast(type) ? static_cast<QAccessibleSelectionInterface *>(this) : nullptr;
 #endif
-        return q->interface_cast(type);
+        return QtOwnWrapper::interface_cast(type);
     }
 
     // QAccessibleTableInterface
@@ -233,7 +203,6 @@ private:
     }
 
     QPointer<QTableView> view_;
-    QAccessible::Id qt_;
     mutable QHash<int, QAccessible::Id> parts_;
 };
 
@@ -421,16 +390,8 @@ QAccessibleInterface *GridTable::child(int index) const
 
 QAccessibleInterface *accessibleGrid(QTableView *grid)
 {
-    // Qt's own table, made by Qt's factory as it is asked for the grid with
-    // ours stepping aside. The cache then keeps both for the grid, ours
-    // found first (the newer); ours deletes Qt's as it goes.
-    static bool making = false;
-    if (making)
+    const QAccessible::Id qt = qtOwnInterface(grid);
+    if (!qt || !QAccessible::accessibleInterface(qt)->tableInterface())
         return nullptr;
-    making = true;
-    QAccessibleInterface *qt = QAccessible::queryAccessibleInterface(grid);
-    making = false;
-    if (!qt || !qt->tableInterface() || qt->object() != grid)
-        return nullptr;
-    return new GridTable(grid, QAccessible::uniqueId(qt));
+    return new GridTable(grid, qt);
 }
