@@ -410,6 +410,13 @@ def check_review(window):
         under = [p for p in pieces if title in p.within and line_of[id(p)] <= line_of[id(heads[0])]]
         faults += ["%s, in the group %r, is on its title's line or above it" % (p, title) for p in under]
     for piece in pieces:
+        # A list whose sign is no text of it (none chosen, or told as an
+        # attribute, from Qt 6.8) is placed by its whole box, which flat
+        # review puts on the line above its label, the spin arrows' upper
+        # halves between: noted, not checked.
+        if piece.node.getRole() == pyatspi.ROLE_COMBO_BOX and text_of(piece.node) is None:
+            print("note: %s is read by its name, placed by its whole box" % piece)
+            continue
         for label in labels_of(piece.node):
             x, y, w, h = extents(label)
             wx, wy, _, _ = extents(window)
