@@ -90,6 +90,18 @@ click $EDIT6; key ctrl+a; typein "1"
 click $BUTTON1; click $BUTTON2; click $BUTTON4
 within "$HELPER_LIMIT" "the window over AT-SPI" "$py" "$here/atspi.py" window "Иванов|Иван|Овен|1985|3|21" \
   || fail "the window over AT-SPI"
+# Read where it is drawn: a screen reader's flat review of the window, line
+# by line, and the grid's headers and cells where they lie, before and after
+# the grid scrolls right to its last column.
+review() {
+  within "$HELPER_LIMIT" "flat review over AT-SPI $1" "$py" "$here/atspi.py" review \
+    || fail "flat review over AT-SPI $1"
+  within "$HELPER_LIMIT" "the grid over AT-SPI $1" "$py" "$here/atspi.py" grid ${2:+"$2"} \
+    || fail "the grid over AT-SPI $1"
+}
+review "before the grid scrolls"
+click $STRINGGRID1; key End
+review "after End in the grid" scrolled
 
 # The cursor the X server shows: the ordinary one over the window, the wait
 # cursor while an action runs, the ordinary one again after it. The action

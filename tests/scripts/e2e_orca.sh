@@ -166,6 +166,31 @@ pid=$!
 await_window
 hear "Фамилия text" "the window opening"
 
+# Flat review (the keypad: 8 the line, 7 the one above, 9 the one below)
+# reads the window line by line as drawn: the surname field on its label's
+# line, the title of its group on the line above, the panel's label above
+# that. Orca (43 and 48 alike) logs each line it reads as a list of phrases.
+reviewed() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}\[{.*/\1/p" "$work/orca.log" 2>/dev/null; }
+# review KEY LINE: the key, then Orca reading a line that LINE (an extended
+# regular expression) matches whole.
+review() {
+  local before
+  before=$(reviewed | wc -l)
+  xdo key "$1"
+  wait_until "$REACT_LIMIT" "Orca's flat review to read the line \"$2\" after $1" review_read "$before" "$2"
+}
+review_read() {
+  local lines
+  lines=$(reviewed | tail -n +"$(($1 + 1))")
+  seen="flat review read: ${lines//$'\n'/|}"
+  grep -q -x -E -e "$2" <<<"$lines"
+}
+review KP_Up "Фамилия .*"
+review KP_Home "Ввод данных о человеке"
+review KP_Home "Информация"
+review KP_Page_Up "Ввод данных о человеке"
+review KP_Page_Up "Фамилия .*"
+
 # A click in the surname field, then Tab: the name field is spoken.
 mark
 click $EDIT1

@@ -4,12 +4,17 @@
 // over AT-SPI.
 
 #include "window_fixture.h"
+#include "window/grouptitles.h"
+#include "window/stringgrid.h"
 #include "window/yearedit.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QMultiHash>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -166,4 +171,125 @@ TEST_F(AccessibilityTest, SignListIsAComboBoxNamedByItsLabelWhoseValueIsTheSignA
     EXPECT_TRUE(list->view()->isVisible());
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_FALSE(list->view()->isVisible());
+}
+
+namespace {
+
+// The rectangle of a part of the window on the screen.
+QRect onScreen(const QWidget *widget, const QRect &part)
+{
+    return QRect(widget->mapToGlobal(part.topLeft()), part.size());
+}
+
+// Shown to assistive technology as seen: neither hidden nor scrolled away.
+bool showing(const QAccessibleInterface *iface)
+{
+    const QAccessible::State s = iface->state();
+    return !s.invisible && !s.offscreen;
+}
+
+}  // namespace
+
+// Each column header lies over its column wherever the grid is scrolled,
+// and shows only where the header strip shows it; the cells show only
+// between the header and the scroll bars. The row numbers, which are not
+// drawn, are there as the rows' headers, showing nowhere, each at its
+// row's left edge.
+TEST_F(AccessibilityTest, GridHeadersLieOverTheirColumnsAndShowOnlyWhereTheyCanBeSeen)
+{
+    StringGrid *grid = form->StringGrid1;
+    QAccessibleInterface *iface = accessible(grid);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface *table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->columnCount(), 0);
+    ASSERT_GT(table->rowCount(), 0);
+    const QRect strip = onScreen(grid->horizontalHeader()->viewport(), grid->horizontalHeader()->viewport()->rect());
+    const QRect cells = onScreen(grid->viewport(), grid->viewport()->rect());
+
+    const struct {
+        const char *scroll;
+        int to;  // the horizontal scroll bar's value
+    } cases[] = {{"none", 0}, {"right to the end", -1}, {"back to the start", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scroll);
+        QScrollBar *bar = grid->horizontalScrollBar();
+        bar->setValue(c.to < 0 ? bar->maximum() : c.to);
+        ASSERT_TRUE(c.to >= 0 || bar->value() > 0) << "the grid does not scroll";
+        int shown = 0;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            SCOPED_TRACE(column);
+            QAccessibleInterface *cell = table->cellAt(0, column);
+            ASSERT_NE(cell, nullptr);
+            QAccessibleTableCellInterface *place = cell->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            const QList<QAccessibleInterface *> headers = place->columnHeaderCells();
+            ASSERT_EQ(headers.size(), 1);
+            QAccessibleInterface *header = headers[0];
+            EXPECT_EQ(header->role(), QAccessible::ColumnHeader);
+            EXPECT_EQ(header->text(QAccessible::Name), grid->cell(column, 0));
+            // The same header as the table's own child, which flat review
+            // and the grid's children read.
+            EXPECT_EQ(header, table->cellAt(-1, column));
+            EXPECT_EQ(iface->indexOfChild(header), column + 1);
+            const int x = grid->horizontalHeader()->sectionViewportPosition(column);
+            EXPECT_EQ(header->rect(), onScreen(grid->horizontalHeader()->viewport(),
+                                               QRect(x, 0, grid->columnWidth(column), strip.height())));
+            EXPECT_EQ(header->rect().left(), cell->rect().left());
+            EXPECT_EQ(showing(header), strip.intersects(header->rect()));
+            EXPECT_EQ(showing(cell), cells.intersects(cell->rect()));
+            shown += showing(header);
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, table->columnCount()) << "every column shows in a grid narrower than its columns";
+    }
+
+    for (int row = 0; row < table->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        ASSERT_NE(cell, nullptr);
+        const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->rowHeaderCells();
+        ASSERT_EQ(headers.size(), 1);
+        QAccessibleInterface *header = headers[0];
+        EXPECT_EQ(header->role(), QAccessible::RowHeader);
+        EXPECT_EQ(header->text(QAccessible::Name), QString::number(row + 1));
+        EXPECT_EQ(header, table->cellAt(row, -1));
+        EXPECT_FALSE(showing(header));
+        // A place of its own (a screen reader asks for one), at the row's
+        // left edge.
+        EXPECT_EQ(header->rect(), QRect(cells.left(), cells.top() + grid->rowViewportPosition(row), 1,
+                                        grid->rowHeight(row)));
+        EXPECT_EQ(showing(cell), cells.intersects(cell->rect()));
+    }
+}
+
+// A group box's title is its text, each letter where it is drawn, and the
+// box stays a panel named by its title.
+TEST_F(AccessibilityTest, GroupBoxTitleIsItsTextWhereItIsDrawn)
+{
+    for (QGroupBox *box : {form->GroupBox1, form->GroupBox7, form->GroupBox4, form->GroupBox2}) {
+        SCOPED_TRACE(box->title().toStdString());
+        QAccessibleInterface *iface = accessible(box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Grouping);
+        EXPECT_EQ(iface->text(QAccessible::Name), box->title());
+        QAccessibleTextInterface *text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), box->title());
+        const QRect title = onScreen(box, groupTitleRect(*box));
+        QRect letters;
+        for (int i = 0; i < text->characterCount(); ++i) {
+            const QRect letter = text->characterRect(i);
+            EXPECT_TRUE(title.contains(letter)) << i;
+            EXPECT_GT(letter.left(), letters.isNull() ? title.left() - 1 : letters.right() - 1) << i;
+            letters |= letter;
+        }
+        EXPECT_TRUE(text->characterRect(text->characterCount()).isNull());
+        // Within a pixel or two of the place the style gives the text.
+        EXPECT_LE(letters.width(), title.width());
+        EXPECT_GE(letters.width(), title.width() - 4);
+        EXPECT_EQ(letters.height(), title.height());
+        // The children stay Qt's, in the tree as they were.
+        EXPECT_EQ(iface->childCount(), int(box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()));
+    }
 }

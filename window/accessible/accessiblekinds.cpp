@@ -1,16 +1,25 @@
 #include "window/accessible/accessiblekinds.h"
 
 #include "window/accessible/accessiblefield.h"
+#include "window/accessible/accessiblegrid.h"
 #include "window/accessible/qtneeds.h"
+#include "window/accessible/qtown.h"
+#include "window/grouptitles.h"
 #include "window/signlist.h"
+#include "window/stringgrid.h"
 #include "window/updown.h"
 #include "window/accessible/updownvalue.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 namespace {
 
@@ -129,7 +138,28 @@ public:
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return rect(); }
+    // Each letter where the closed list draws it, in the field of its
+    // sign: so a review of the window puts the sign on its label's line,
+    // as the letters of the fields beside it are.
+    QRect characterRect(int offset) const override
+    {
+        const SignList *l = list();
+        const QString sign = shown();
+        if (!l || offset < 0 || offset >= sign.size())
+            return {};
+        QStyleOptionComboBox option;
+        option.initFrom(l);
+        option.editable = l->isEditable();
+        option.frame = l->hasFrame();
+        option.currentText = sign;
+        option.subControls = QStyle::SC_All;
+        const QRect field = l->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, l);
+        const QFontMetrics metrics = l->fontMetrics();
+        const int line = std::min(field.height(), metrics.height());
+        const QRect letter(field.x() + metrics.horizontalAdvance(sign.left(offset)),
+                           field.y() + (field.height() - line) / 2, metrics.horizontalAdvance(sign.at(offset)), line);
+        return QRect(l->mapToGlobal(letter.topLeft()), letter.size());
+    }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int *startOffset, int *endOffset) const override
@@ -149,10 +179,80 @@ private:
     }
 };
 
+// A group box as Qt tells it (a panel named by its title, labelling what is
+// in it), and its title as text where the title is drawn: a screen
+// reader's review of the window, which reads the text of what it shows and
+// only the names of what has nothing in it, puts the title on its line.
+class AccessibleGroupBox : public QtOwnWrapper, public QAccessibleTextInterface {
+public:
+    AccessibleGroupBox(QGroupBox *box, QAccessible::Id qt) : QtOwnWrapper(box, qt) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QtOwnWrapper::interface_cast(type);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return textBetween(title(), startOffset, endOffset);
+    }
+    int characterCount() const override { return int(title().size()); }
+    // Each letter where the style draws it: the title's text stands centred
+    // in the place the style gives it.
+    QRect characterRect(int offset) const override
+    {
+        const QGroupBox *b = box();
+        const QString t = title();
+        if (!b || offset < 0 || offset >= t.size())
+            return {};
+        const QRect place = groupTitleRect(*b);
+        const QFontMetrics metrics = b->fontMetrics();
+        const int left = place.x() + (place.width() - metrics.horizontalAdvance(t)) / 2;
+        const QRect letter(left + metrics.horizontalAdvance(t.left(offset)), place.y(),
+                           metrics.horizontalAdvance(t.at(offset)), place.height());
+        return QRect(b->mapToGlobal(letter.topLeft()), letter.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        for (int i = 0; i < characterCount(); ++i) {
+            if (characterRect(i).contains(point))
+                return i;
+        }
+        return -1;
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    // Checked: an interface can be asked while its widget is going.
+    QGroupBox *box() const { return qobject_cast<QGroupBox *>(object()); }
+    QString title() const
+    {
+        const QGroupBox *b = box();
+        return b ? b->title() : QString();
+    }
+};
+
 }  // namespace
 
 QAccessibleInterface *accessibleKind(const QString &className, QObject *object)
 {
+    if (makingQtOwn(object))
+        return nullptr;
     if (className == QLatin1String("QLineEdit") || className == QLatin1String("YearEdit")) {
         if (auto *field = qobject_cast<QLineEdit *>(object))
             return accessibleField(field);
@@ -161,6 +261,16 @@ QAccessibleInterface *accessibleKind(const QString &className, QObject *object)
     if (className == QLatin1String("SignList")) {
         if (auto *list = qobject_cast<SignList *>(object))
             return new AccessibleSignList(list);
+        return nullptr;
+    }
+    if (className == QLatin1String("QGroupBox")) {
+        auto *box = qobject_cast<QGroupBox *>(object);
+        const QAccessible::Id qt = box ? qtOwnInterface(box) : 0;
+        return qt ? new AccessibleGroupBox(box, qt) : nullptr;
+    }
+    if (className == QLatin1String("StringGrid")) {
+        if (auto *grid = qobject_cast<StringGrid *>(object))
+            return accessibleGrid(grid);
         return nullptr;
     }
     if (className == QLatin1String("UpDown")) {

@@ -1,7 +1,8 @@
 #pragma once
 // The window's own kinds of control as assistive technology sees them:
 // roles that Qt cannot guess for them, the spin arrows' value, the sign
-// list's name and value, the input fields' text (accessiblefield.h).
+// list's name and value, the input fields' text (accessiblefield.h), the
+// grid's headers and cells where they are drawn (accessiblegrid.h).
 
 class QAccessibleInterface;
 class QObject;
