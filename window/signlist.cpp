@@ -1,6 +1,7 @@
 #include "window/signlist.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QItemSelectionModel>
 
 SignList::SignList(QWidget *parent) : QComboBox(parent)
@@ -8,6 +9,7 @@ SignList::SignList(QWidget *parent) : QComboBox(parent)
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { holdChosenInView(); });
+    view()->installEventFilter(this);
 }
 
 QString SignList::text() const
@@ -26,13 +28,24 @@ void SignList::setText(const QString &text)
     setCurrentIndex(-1);
 }
 
-void SignList::hidePopup()
+void SignList::showPopup()
+{
+    // Opened, the list starts from its sign (Qt 6.8 starts from the view's
+    // current entry, which the closed list has none of).
+    const QModelIndex entry = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (QItemSelectionModel *selection = view()->selectionModel(); selection && entry.isValid())
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    QComboBox::showPopup();
+}
+
+bool SignList::eventFilter(QObject *watched, QEvent *event)
 {
     // Escape leaves the view on the entry last reached in the open list,
     // which is not the sign. Return and a click choose the view's current
     // entry right after the list closes: it is let go of after that.
-    QComboBox::hidePopup();
-    QMetaObject::invokeMethod(this, &SignList::holdChosenInView, Qt::QueuedConnection);
+    if (watched == view() && event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, &SignList::holdChosenInView, Qt::QueuedConnection);
+    return QComboBox::eventFilter(watched, event);
 }
 
 void SignList::keyPressEvent(QKeyEvent *event)

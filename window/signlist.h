@@ -16,9 +16,10 @@ public:
     void setText(const QString &text);
     void clearSelection() { setCurrentIndex(-1); }
 
-    void hidePopup() override;
+    void showPopup() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
