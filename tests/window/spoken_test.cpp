@@ -10,7 +10,6 @@
 // bus, tests/scripts/spoken.sh); elsewhere Qt sends no events at all.
 
 #include "window/accessible/accessibility.h"
-#include "window/accessible/qtneeds.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
@@ -142,17 +141,20 @@ protected:
         EXPECT_TRUE(focused) << name << ": no Focus event";
     }
 
-    // The signs a screen reader was told, in order: by the sign list's
-    // value change (which reaches AT-SPI as a change of its selection, the
-    // sign's entry), or by the focus on an entry.
+    // The signs a screen reader was told, in order: by the focus on an
+    // entry, or by the sign list's value change, which reaches AT-SPI as a
+    // change of the list's selection (its sign's entry) where Qt gives
+    // AT-SPI a selection (Qt 6.8; Orca hears nothing of it on Qt 6.4).
     static QStringList signsTold(const std::vector<Told> &events)
     {
         QStringList signs;
         for (const Told &t : events) {
             if (t.type == QAccessible::Focus && t.role == QAccessible::ListItem)
                 signs << t.name;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
             if (t.type == QAccessible::ValueChanged && qobject_cast<SignList *>(t.object))
                 signs << t.value;
+#endif
         }
         return signs;
     }
@@ -226,11 +228,13 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
             EXPECT_EQ(form->Edit3->text(), QString::fromUtf8(c.sign));
         }
         ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
-        // Once, and no other sign on the way; an entry takes the focus only
-        // where Qt gives no other way to tell it.
+        // Once, and no other sign on the way. An entry takes the focus only
+        // where Qt gives no other way to tell it (Qt 6.4).
         EXPECT_EQ(signsTold(events), QStringList{form->Edit3->text()});
-        EXPECT_EQ(entryFocuses(events), qtNeeds::signByEntryFocus ? 1 : 0);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        EXPECT_EQ(entryFocuses(events), 1);
+#else
+        EXPECT_EQ(entryFocuses(events), 0);
         // Where Orca 48 finds the new sign as the list's selection changes.
         QAccessibleSelectionInterface *selection = QAccessible::queryAccessibleInterface(form->Edit3)->selectionInterface();
         ASSERT_NE(selection, nullptr);
