@@ -1,27 +1,15 @@
 #include "window/signlist.h"
 
-#include "window/accessible/accessibility.h"
-
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QItemSelectionModel>
 
 SignList::SignList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
-    // The closed list's view keeps the chosen sign as its current and
-    // selected entry, as the open list shows it; else it keeps the last one
-    // it showed, which a screen reader (Orca 48) reads as the list's value.
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        QItemSelectionModel *selection = view()->selectionModel();
-        if (!selection || view()->isVisible())
-            return;
-        const QModelIndex entry = model()->index(index, modelColumn(), rootModelIndex());
-        if (entry.isValid())
-            selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
-        else
-            selection->clear();
-    });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { holdChosenInView(); });
+    view()->installEventFilter(this);
 }
 
 QString SignList::text() const
@@ -40,27 +28,42 @@ void SignList::setText(const QString &text)
     setCurrentIndex(-1);
 }
 
+void SignList::showPopup()
+{
+    // Opened, the list starts from its sign (Qt 6.8 starts from the view's
+    // current entry, which the closed list has none of).
+    const QModelIndex entry = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (QItemSelectionModel *selection = view()->selectionModel(); selection && entry.isValid())
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    QComboBox::showPopup();
+}
+
+bool SignList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape leaves the view on the entry last reached in the open list,
+    // which is not the sign. Return and a click choose the view's current
+    // entry right after the list closes: it is let go of after that.
+    if (watched == view() && event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, &SignList::holdChosenInView, Qt::QueuedConnection);
+    return QComboBox::eventFilter(watched, event);
+}
+
 void SignList::keyPressEvent(QKeyEvent *event)
 {
-    // A sign chosen by key with the list closed is said as it changes. One
-    // chosen in the open list is said as the list closes, once.
-    toldOnce([&] { QComboBox::keyPressEvent(event); });
+    // A first letter makes the closed list's view current on the way.
+    QComboBox::keyPressEvent(event);
+    holdChosenInView();
 }
 
-void SignList::wheelEvent(QWheelEvent *event)
+void SignList::holdChosenInView()
 {
-    // A wheel turn over the focused list changes the sign as a key does,
-    // and is said the same way.
-    toldOnce([&] { QComboBox::wheelEvent(event); });
-}
-
-void SignList::toldOnce(const std::function<void()> &handle)
-{
-    const int before = currentIndex();
-    {
-        const QuietEntries quiet(this);
-        handle();
-    }
-    if (currentIndex() != before)
-        announceCurrentItem(this);
+    QItemSelectionModel *selection = view()->selectionModel();
+    if (!selection || view()->isVisible())
+        return;
+    const QModelIndex entry = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (entry.isValid())
+        selection->select(entry, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
 }

@@ -3,7 +3,6 @@
 // the selected entry, or empty while nothing is selected.
 
 #include <QComboBox>
-#include <functional>
 
 class SignList : public QComboBox {
     Q_OBJECT
@@ -17,12 +16,15 @@ public:
     void setText(const QString &text);
     void clearSelection() { setCurrentIndex(-1); }
 
+    void showPopup() override;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // Runs Qt's own handling of an input, then tells a sign it changed to,
-    // once, Qt's own telling of the entries held back meanwhile.
-    void toldOnce(const std::function<void()> &handle);
+    // The closed list's view holds the chosen sign as its selected entry,
+    // as the open list shows it, and no current entry: closed, the list
+    // itself has the focus, not an entry of its hidden view.
+    void holdChosenInView();
 };

@@ -317,26 +317,42 @@ prev
 none_since "$cleared" "Иванов|Иван|Овен|1985" || fail "the grid read a cell Clear table had cleared"
 walk_back_to Button3
 tells space "Записан в текстовый файл f1.txt: Иванов Иван"
+# A second record, of another sign, for Load to read after the first.
+walk_back_to Edit3
+press Cyrillic_er "Рак"
+walk_to Button3
+tells space "Записан в текстовый файл f1.txt: Иванов Иван"
 next
-tells space "Типизированный файл f2.txt создан, записей в нём: 1"
+tells space "Типизированный файл f2.txt создан, записей в нём: 2"
 next
+# Load twice, the focus kept on its button: each time the sign loaded is
+# the list's value, in the announcement where Qt has them, and never told
+# as the focus moving to the list or to an entry of it (Orca would name the
+# panel, the list and its sign). The announcement's sign stands before a
+# comma, which the check of a sign said alone passes by.
+loaded=$(said | wc -l)
 tells space "Введены тестовые данные: Иванов Иван, Овен, 21.3.1985"
+tells space "Введены тестовые данные: Иванов Иван, Рак, 21.3.1985"
+# What Orca said for Load, all of it, comes before the next stop.
+next
+none_since "$loaded" "Ввод данных о человеке panel|$(heard_as Edit3)|List with 12 items|list item|Овен|Рак" \
+  || fail "Load told the focus moving to the sign list"
 [ "$(sed -n 1p "$work/f1.txt" | tr -d '\r')" = "$(printf 'Иванов' | iconv -f UTF-8 -t CP1251)" ] \
   || fail "f1.txt does not start with the person written"
 # The sign list after Load holds the sign loaded; moved through in the open
 # list and closed by Escape, it keeps it, and says it on every return.
 walk_back_to Edit5
-prev "Овен"
-press alt+Down "List with 12 items|Овен"
-press Down "Телец"
-press Down "Близнецы"
+prev "Рак"
+press alt+Down "List with 12 items|Рак"
+press Down "Лев"
+press Down "Дева"
 escaped=$(said | wc -l)
 press Escape "*"
 next
-prev "Овен"
+prev "Рак"
 next
-prev "Овен"
-none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
+prev "Рак"
+none_since "$escaped" "Лев|Дева" || fail "the list said a sign Escape left unchosen"
 
 no_speech_server "on the walk"
 echo "e2e orca ok"

@@ -2,7 +2,9 @@
 // keyboard, in the order a screen reader gets it. Orca (43) speaks a focus
 // stop when the Focus event is the first word from the control; a caret
 // event before it takes the focus silently. A sign chosen by key with the
-// list closed is spoken when the focus moves onto its entry.
+// list closed is spoken from the list's selection (Qt 6.8) or as the focus
+// on its entry (Qt 6.4, which has no selection for AT-SPI); the list alone
+// has the focus all the same.
 //
 // These run where assistive technology is on (a real display and an AT-SPI
 // bus, tests/scripts/spoken.sh); elsewhere Qt sends no events at all.
@@ -30,6 +32,7 @@ struct Told {
     QString name;
     int row = -1, column = -1;  // a table cell's
     QString message;            // an announcement's
+    QString value;              // a value change's: the value then
     bool focusedNow = false;    // a state change: to focused
 };
 
@@ -48,6 +51,8 @@ void record(QAccessibleEvent *event)
     if (event->type() == QAccessible::Announcement)
         told.back().message = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
 #endif
+    if (event->type() == QAccessible::ValueChanged && iface)
+        told.back().value = iface->text(QAccessible::Value);
     if (event->type() == QAccessible::StateChanged) {
         told.back().focusedNow = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().focused
                                  && iface && iface->state().focused;
@@ -136,15 +141,42 @@ protected:
         EXPECT_TRUE(focused) << name << ": no Focus event";
     }
 
-    // The sign the screen reader was last told the focus moved onto.
-    static QString lastEntryFocused(const std::vector<Told> &events)
+    // The signs a screen reader was told, in order: by the focus on an
+    // entry, or by the sign list's value change, which reaches AT-SPI as a
+    // change of the list's selection (its sign's entry) where Qt gives
+    // AT-SPI a selection (Qt 6.8; Orca hears nothing of it on Qt 6.4).
+    static QStringList signsTold(const std::vector<Told> &events)
     {
-        QString entry;
+        QStringList signs;
         for (const Told &t : events) {
             if (t.type == QAccessible::Focus && t.role == QAccessible::ListItem)
-                entry = t.name;
+                signs << t.name;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (t.type == QAccessible::ValueChanged && qobject_cast<SignList *>(t.object))
+                signs << t.value;
+#endif
         }
-        return entry;
+        return signs;
+    }
+    static int entryFocuses(const std::vector<Told> &events)
+    {
+        int focuses = 0;
+        for (const Told &t : events)
+            focuses += t.type == QAccessible::Focus && t.role == QAccessible::ListItem;
+        return focuses;
+    }
+
+    // Every object of the window's accessible tree that reports the focus,
+    // as AT-SPI hands on their states; the sign list's hidden entries among
+    // them.
+    static void focusedIn(QAccessibleInterface *iface, QList<QAccessibleInterface *> &found, int depth = 0)
+    {
+        if (!iface || depth > 12)
+            return;
+        if (iface->state().focused)
+            found << iface;
+        for (int i = 0; i < iface->childCount(); ++i)
+            focusedIn(iface->child(i), found, depth + 1);
     }
 
     QAccessible::UpdateHandler previousOutput = nullptr;
@@ -196,20 +228,25 @@ TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)
             EXPECT_EQ(form->Edit3->text(), QString::fromUtf8(c.sign));
         }
         ASSERT_NE(form->Edit3->text(), before) << "the key changed no sign";
-        EXPECT_EQ(lastEntryFocused(events), form->Edit3->text());
-        // Once, and no other entry on the way.
-        QStringList entries;
-        for (const Told &t : events) {
-            if (t.type == QAccessible::Focus && t.role == QAccessible::ListItem)
-                entries << t.name;
-        }
-        EXPECT_EQ(entries, QStringList{form->Edit3->text()});
+        // Once, and no other sign on the way. An entry takes the focus only
+        // where Qt gives no other way to tell it (Qt 6.4).
+        EXPECT_EQ(signsTold(events), QStringList{form->Edit3->text()});
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        EXPECT_EQ(entryFocuses(events), 1);
+#else
+        EXPECT_EQ(entryFocuses(events), 0);
+        // Where Orca 48 finds the new sign as the list's selection changes.
+        QAccessibleSelectionInterface *selection = QAccessible::queryAccessibleInterface(form->Edit3)->selectionInterface();
+        ASSERT_NE(selection, nullptr);
+        ASSERT_EQ(selection->selectedItemCount(), 1);
+        EXPECT_EQ(selection->selectedItem(0)->text(QAccessible::Name), form->Edit3->text());
+#endif
         // Where a screen reader reads the list's value on focus.
         EXPECT_EQ(signValueRead(QAccessible::queryAccessibleInterface(form->Edit3)), form->Edit3->text());
     }
     // A key that changes no sign says none.
     form->Edit3->setCurrentIndex(0);
-    EXPECT_EQ(lastEntryFocused(key(Qt::Key_Up)), QString());
+    EXPECT_EQ(signsTold(key(Qt::Key_Up)), QStringList());
 }
 
 // A wheel turn over the focused, closed list changes the sign as a key does:
@@ -227,11 +264,7 @@ TEST_F(SpokenTest, AWheelTurnOverTheClosedListNamesTheNewSignOnce)
     QApplication::sendEvent(list, &turn);
     QCoreApplication::processEvents();
     ASSERT_EQ(list->text(), QStringLiteral("Телец")) << "the wheel changed no sign";
-    int said = 0;
-    for (const Told &t : told)
-        said += t.type == QAccessible::Focus && t.role == QAccessible::ListItem;
-    EXPECT_EQ(said, 1);
-    EXPECT_EQ(lastEntryFocused(told), QStringLiteral("Телец"));
+    EXPECT_EQ(signsTold(told), QStringList{QStringLiteral("Телец")});
 }
 
 TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLeft)
@@ -268,6 +301,111 @@ TEST_F(SpokenTest, ASignChosenInTheOpenListIsToldOnceAndAfterClearingNoSignIsLef
     EXPECT_NE(iface->text(QAccessible::Name), QStringLiteral("Лев"));
     for (const Told &t : events)
         EXPECT_NE(t.name, QStringLiteral("Лев")) << "the old sign told after Clear inputs";
+}
+
+// An action sets the sign while the focus stays on its button: the list
+// tells no focus of its own nor of an entry, and holds the sign as its
+// value, read when the focus comes to it. (Load read the typed file's
+// people in turn.)
+TEST_F(SpokenTest, ASignSetByAnActionMovesNoFocus)
+{
+    apply("2");
+    enter({"Петров", "Пётр", "Рыбы", "1990", "2", "20"});
+    press(form->Button3);
+    enter({"Иванов", "Иван", "Овен", "1985", "3", "21"});
+    press(form->Button3);
+    press(form->Button11);
+    form->Edit3->setText(QStringLiteral("Рак"));
+    const struct {
+        const char *what;
+        QAbstractButton *button;
+        const char *sign;
+    } actions[] = {
+        {"Load", form->Button12, "Рыбы"},
+        {"Load again", form->Button12, "Овен"},
+        {"Clear inputs", form->Button7, ""},
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.what);
+        a.button->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const std::vector<Told> events = key(Qt::Key_Space);
+        ASSERT_EQ(form->Edit3->text(), QString::fromUtf8(a.sign));
+        EXPECT_EQ(QApplication::focusWidget(), a.button);
+        for (const Told &t : events) {
+            EXPECT_NE(t.type, QAccessible::Focus)
+                << "a focus told on " << (t.object ? nameOf(t.object) : std::string("an entry")) << ": " << t.name;
+        }
+        EXPECT_EQ(signsTold(events), QStringList());
+        EXPECT_EQ(signValueRead(QAccessible::queryAccessibleInterface(form->Edit3)), form->Edit3->text());
+    }
+}
+
+// Whatever a key does to the sign list, one object of the window reports
+// the focus: the list, where it is drawn; not an entry of its hidden view,
+// which a magnifier would follow to empty form below it. Its view holds
+// the list's sign as its one selected entry, as the open list shows it.
+TEST_F(SpokenTest, OnlyTheSignListReportsTheFocusAndItsViewHoldsItsSign)
+{
+    SignList *list = form->Edit3;
+    form->Edit4->setFocus(Qt::TabFocusReason);
+    QAbstractItemView *open = list->view();
+    const struct {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Tab", [] { key(Qt::Key_Tab); }},
+        {"Down", [] { key(Qt::Key_Down); }},
+        {"Down again", [] { key(Qt::Key_Down); }},
+        {"End", [] { key(Qt::Key_End); }},
+        {"Home", [] { key(Qt::Key_Home); }},
+        {"a first letter", [] { key(Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Р")); }},
+        {"a letter no sign starts with", [] { key(Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ы")); }},
+        {"moved in the open list, closed by Escape",
+         [&] {
+             key(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(open->isVisible()) << "Alt+Down opened no list";
+             QTest::keyClick(open, Qt::Key_Down);
+             QTest::keyClick(open, Qt::Key_Down);
+             QTest::keyClick(open, Qt::Key_Escape);
+             QCoreApplication::processEvents();
+             ASSERT_FALSE(open->isVisible());
+         }},
+        {"chosen in the open list by Return",
+         [&] {
+             key(Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(open, Qt::Key_Up);
+             QTest::keyClick(open, Qt::Key_Return);
+             QCoreApplication::processEvents();
+         }},
+        {"a wheel turn",
+         [&] {
+             const QPointF at = QPointF(list->rect().center());
+             QWheelEvent turn(at, list->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+             QApplication::sendEvent(list, &turn);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        QList<QAccessibleInterface *> focused;
+        focusedIn(QAccessible::queryAccessibleInterface(form.get()), focused);
+        QStringList names;
+        for (QAccessibleInterface *f : focused)
+            names << QString::number(int(f->role()), 16) + u' ' + f->text(QAccessible::Name);
+        EXPECT_EQ(names, QStringList{QStringLiteral("2e Знак зодиака")}) << "reporting the focus (role, name)";
+        if (focused.size() == 1) {
+            EXPECT_EQ(focused[0]->object(), list);
+            EXPECT_EQ(focused[0]->rect(), QRect(list->mapToGlobal(QPoint(0, 0)), list->size()));
+        }
+        QStringList held;
+        for (const QModelIndex &i : open->selectionModel()->selectedIndexes())
+            held << i.data().toString();
+        EXPECT_EQ(held, list->text().isEmpty() ? QStringList() : QStringList{list->text()});
+    }
 }
 
 // Output, Find and Clear table rewrite the grid's cells. A screen reader

@@ -194,9 +194,10 @@ TEST(SignList, TextIsTheSelectedEntryAndSetTextIgnoresCase)
 }
 
 // The closed list's view follows the chosen sign, however it is chosen:
-// its current and only selected entry is the sign, none when none is.
-// (A screen reader may read the list's value from there.) An entry moved
-// to in the open list and left by Escape is not chosen, and not kept.
+// its only selected entry is the sign, none when none is, and it has no
+// current entry. (A screen reader may read the list's value from there.)
+// An entry moved to in the open list and left by Escape is not chosen,
+// and not kept.
 TEST(SignList, TheClosedListsViewHoldsTheChosenSignAlone)
 {
     SignList list;
@@ -207,6 +208,9 @@ TEST(SignList, TheClosedListsViewHoldsTheChosenSignAlone)
             rows << i.data().toString();
         return rows;
     };
+    const auto typed = [&](const QString &letter) {
+        QTest::sendKeyEvent(QTest::Click, &list, Qt::Key_unknown, letter, Qt::NoModifier);
+    };
     const struct {
         const char *what;
         std::function<void()> choose;
@@ -216,13 +220,25 @@ TEST(SignList, TheClosedListsViewHoldsTheChosenSignAlone)
         {"by index", [&] { list.setCurrentIndex(1); }, {"Телец"}},
         {"none", [&] { list.clearSelection(); }, {}},
         {"a key", [&] { list.setCurrentIndex(0); QTest::keyClick(&list, Qt::Key_Down); }, {"Телец"}},
+        {"a first letter", [&] { typed(QStringLiteral("Р")); }, {"Рак"}},
+        {"a letter none starts with", [&] { typed(QStringLiteral("Ы")); }, {"Рак"}},
+        {"moved in the open list, closed by Escape",
+         [&] {
+             list.showPopup();
+             list.view()->setCurrentIndex(list.model()->index(0, 0));
+             QTest::keyClick(list.view(), Qt::Key_Escape);
+             QCoreApplication::processEvents();
+         },
+         {"Рак"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         c.choose();
+        ASSERT_FALSE(list.view()->isVisible());
         EXPECT_EQ(held(), c.shown);
-        const QModelIndex current = list.view()->currentIndex();
-        EXPECT_EQ(current.isValid() ? QStringList{current.data().toString()} : QStringList{}, c.shown);
+        // Closed, the list has no current entry: none of its hidden view
+        // takes the focus from it.
+        EXPECT_FALSE(list.view()->currentIndex().isValid()) << list.view()->currentIndex().data().toString();
     }
 }
 

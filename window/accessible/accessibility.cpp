@@ -5,7 +5,7 @@
 #include "window/accessible/qtneeds.h"
 #include "window/signlist.h"
 
-#include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTableView>
@@ -30,31 +30,78 @@ void forward(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(self);
 }
 
-// A drop-down list tells of its new entry by a value change, which Qt 6.11
-// hands on as a selection change, and Orca 51 speaks it beside the entry's
-// focus or the list's value as the focus comes back: the sign said twice.
-// The sign list's sign is told by those alone, on every Qt (Qt 6.4 and 6.8
-// hand the event on as nothing Orca speaks).
-bool toldOtherwise(const QAccessibleEvent *event)
+void passOn(QAccessibleEvent *event);
+
+// The sign list that has just taken the focus, until a key or the wheel
+// reaches it: a sign chosen in the open list comes with the focus coming
+// back to the list, which a screen reader reads with its value.
+QPointer<SignList> cameWithFocus;
+
+// Lets go of the list that came with the focus as input reaches it.
+class SignInput : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) && watched == cameWithFocus)
+            cameWithFocus = nullptr;
+        return false;
+    }
+};
+
+// The sign list whose view holds the entry; none for any other.
+SignList *signListOfEntry(QAccessibleInterface *entry)
 {
-    return event->type() == QAccessible::ValueChanged && qobject_cast<const SignList *>(event->object());
+    QAccessibleInterface *view = entry && entry->role() == QAccessible::ListItem ? entry->parent() : nullptr;
+    QObject *list = view ? view->object() : nullptr;
+    // The view lies in the popup's frame, which lies in the list.
+    for (int up = 0; list && up < 3; ++up) {
+        list = list->parent();
+        if (auto *signs = qobject_cast<SignList *>(list))
+            return signs->view() == view->object() ? signs : nullptr;
+    }
+    return nullptr;
 }
 
-// The list whose entries' focus Qt is not to tell (QuietEntries).
-QPointer<QComboBox> quietList;
-
-// Qt 6.4 and 6.8 tell a closed list's entries as a key changes its entry:
-// first the one the closed list's view had last (an old sign: the view does
-// not follow the arrow keys), for a first letter the new one too; the list
-// tells its new sign itself (announceCurrentItem).
-bool entryToldOtherwise(QAccessibleEvent *event)
+// Qt tells an entry of the closed list's hidden view as the focus where
+// its view makes it current (a sign set by an action, a first letter): the
+// focus stays on the list, which tells its new sign itself.
+bool hiddenEntryFocus(QAccessibleEvent *event)
 {
-    // Open (a key that opens it), the list tells its entries as Qt does.
-    if (!quietList || event->type() != QAccessible::Focus || quietList->view()->isVisible())
+    if (event->type() != QAccessible::Focus)
         return false;
-    QAccessibleInterface *entry = event->accessibleInterface();
-    QAccessibleInterface *view = entry && entry->role() == QAccessible::ListItem ? entry->parent() : nullptr;
-    return view && view->object() == quietList->view();
+    const SignList *list = signListOfEntry(event->accessibleInterface());
+    return list && !list->view()->isVisible();
+}
+
+// The sign list tells its new sign where a key or the wheel changed it in
+// the closed list that has the focus, once; a sign set otherwise (by an
+// action, or chosen in the open list) is read as the list's value when the
+// focus comes to it. Qt tells every new sign by the list's value change,
+// which Qt hands on to AT-SPI as a change of its selection, read by Orca 48
+// from the list's selection; Qt 6.4 has no selection for AT-SPI, and the
+// sign is told as the focus on its entry there (qtNeeds).
+bool toldOtherwise(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus) {
+        if (auto *list = qobject_cast<SignList *>(event->object()); list && event->child() < 0) {
+            static SignInput input;
+            list->installEventFilter(&input);
+            cameWithFocus = list;
+        }
+        return hiddenEntryFocus(event);
+    }
+    auto *list = event->type() == QAccessible::ValueChanged ? qobject_cast<SignList *>(event->object()) : nullptr;
+    if (!list)
+        return false;
+    if (!list->hasFocus() || list->view()->isVisible() || list == cameWithFocus)
+        return true;
+    if (!qtNeeds::signByEntryFocus)
+        return false;
+    if (QAccessibleInterface *entry = accessibleSignEntry(list, list->currentIndex())) {
+        QAccessibleEvent focus(entry, QAccessible::Focus);
+        passOn(&focus);
+    }
+    return true;
 }
 
 // The grid's current cell, as its child index, where the Focus event is
@@ -129,7 +176,7 @@ void ordered(QAccessibleEvent *event)
     // The last event's Focus, if it was one.
     static FocusPlace justFocused;
     const FocusPlace before = std::exchange(justFocused, {});
-    if (toldOtherwise(event) || entryToldOtherwise(event))
+    if (toldOtherwise(event))
         return;
     if (const int cell = cellTakingTheFocus(event); cell >= 0) {
         tellGridFocus(event, cell, before, justFocused);
@@ -157,22 +204,6 @@ QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler han
     return std::exchange(output, handler);
 }
 
-void announceCurrentItem(QComboBox *list)
-{
-    // With the list closed, Qt tells of a new entry by no event that Orca
-    // speaks; Orca speaks an entry the focus moves to. (Qt 6.4 and 6.8.)
-    const int index = list->currentIndex();
-    if (index < 0 || !list->hasFocus() || list->view()->isVisible() || !QAccessible::isActive())
-        return;
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
-    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
-    QAccessibleInterface *entry = table ? table->cellAt(index, list->modelColumn()) : nullptr;
-    if (!entry)
-        return;
-    QAccessibleEvent event(entry, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
-}
-
 void announce(QWidget *from, const QString &text)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -184,14 +215,4 @@ void announce(QWidget *from, const QString &text)
     Q_UNUSED(from);
     Q_UNUSED(text);
 #endif
-}
-
-QuietEntries::QuietEntries(QComboBox *list) : previous_(quietList)
-{
-    quietList = list;
-}
-
-QuietEntries::~QuietEntries()
-{
-    quietList = previous_;
 }

@@ -6,8 +6,6 @@
 // qtneeds.h. Names and descriptions are set on the controls themselves.
 
 #include <QAccessible>
-#include <QComboBox>
-#include <QPointer>
 
 class QString;
 class QWidget;
@@ -18,24 +16,6 @@ void installAccessibility();
 // Where the window's accessibility events go, in the order a screen reader
 // reads them (nullptr: to assistive technology); returns where they went.
 QAccessible::UpdateHandler setAccessibilityOutput(QAccessible::UpdateHandler handler);
-
-// Tells assistive technology of the list's entry now chosen, as the focus
-// on it, when the list has the focus and is closed.
-void announceCurrentItem(QComboBox *list);
-
-// While one lives, Qt's own telling of the list's entries as the focus
-// reaches them is held back: the list, closed, tells its new entry itself,
-// once (announceCurrentItem).
-class QuietEntries {
-public:
-    explicit QuietEntries(QComboBox *list);
-    ~QuietEntries();
-    QuietEntries(const QuietEntries &) = delete;
-    QuietEntries &operator=(const QuietEntries &) = delete;
-
-private:
-    QPointer<QComboBox> previous_;
-};
 
 // Tells a screen reader what an action did, in words that nobody sees, from
 // the control that did it. Qt 6.8 has announcements for it; Qt 6.4 has no

@@ -60,7 +60,8 @@ class AccessibleSignList : public QAccessibleWidget,
                            public QAccessibleTextInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
-                           public QAccessibleAttributesInterface
+                           public QAccessibleAttributesInterface,
+                           public QAccessibleSelectionInterface
 #endif
 {
 public:
@@ -73,6 +74,8 @@ public:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         if (type == QAccessible::AttributesInterface)
             return static_cast<QAccessibleAttributesInterface *>(this);
+        if (type == QAccessible::SelectionInterface)
+            return static_cast<QAccessibleSelectionInterface *>(this);
 #endif
         return QAccessibleWidget::interface_cast(type);
     }
@@ -87,6 +90,21 @@ public:
         custom.insert(QStringLiteral("valuetext"), shown());
         return QVariant::fromValue(custom);
     }
+
+    // The chosen sign's entry as the list's one selected item: where a
+    // screen reader looks for the new sign when the list tells that its
+    // selection changed (Qt's telling of a drop-down list's new value).
+    // A screen reader does not choose the sign through it.
+    int selectedItemCount() const override { return chosenEntry() ? 1 : 0; }
+    QList<QAccessibleInterface *> selectedItems() const override
+    {
+        QAccessibleInterface *entry = chosenEntry();
+        return entry ? QList<QAccessibleInterface *>{entry} : QList<QAccessibleInterface *>{};
+    }
+    bool select(QAccessibleInterface *) override { return false; }
+    bool unselect(QAccessibleInterface *) override { return false; }
+    bool selectAll() override { return false; }
+    bool clear() override { return false; }
 #endif
 
     int childCount() const override { return list() ? 1 : 0; }
@@ -177,6 +195,11 @@ private:
         const SignList *l = list();
         return l ? l->text() : QString();
     }
+    QAccessibleInterface *chosenEntry() const
+    {
+        const SignList *l = list();
+        return l ? accessibleSignEntry(l, l->currentIndex()) : nullptr;
+    }
 };
 
 // A group box as Qt tells it (a panel named by its title, labelling what is
@@ -248,6 +271,15 @@ private:
 };
 
 }  // namespace
+
+QAccessibleInterface *accessibleSignEntry(const SignList *list, int index)
+{
+    if (index < 0)
+        return nullptr;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
+    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+    return table ? table->cellAt(index, list->modelColumn()) : nullptr;
+}
 
 QAccessibleInterface *accessibleKind(const QString &className, QObject *object)
 {

@@ -7,6 +7,10 @@
 class QAccessibleInterface;
 class QObject;
 class QString;
+class SignList;
 
 // A factory for QAccessible::installFactory.
 QAccessibleInterface *accessibleKind(const QString &className, QObject *object);
+
+// The entry of the sign list's view at the index (its sign), none for -1.
+QAccessibleInterface *accessibleSignEntry(const SignList *list, int index);

@@ -36,7 +36,12 @@ inline constexpr bool gridFocusOnCell = true;
 // cell's focused state after it.
 inline constexpr bool cellFocusedAfterGrid = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
-// A sign chosen by key in the closed list as the focus on its entry: needed
-// on Qt 6.4 and 6.8 alike (announceCurrentItem).
+// A sign chosen by key or wheel in the closed list, told as the focus on
+// its entry. Orca 43 and 48 speak the new value of a focused drop-down list
+// only from its selection (AT-SPI's selection-changed, which Qt sends for a
+// list's value change), and Qt 6.4 gives AT-SPI no selection; from Qt 6.8
+// the list gives its sign's entry as its selection, and the entry never
+// takes the focus.
+inline constexpr bool signByEntryFocus = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 }  // namespace qtNeeds
