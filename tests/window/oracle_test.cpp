@@ -115,6 +115,7 @@ struct Mismatch {
     std::string check;   // one of the names below
     std::string object;  // the control's name, "Edit3 entry" for an entry
     std::string detail;
+    std::string step;  // the step that showed it, as listed
     std::string key() const { return check + ' ' + object; }
 };
 
@@ -125,6 +126,7 @@ const char *const valueShown = "value-shows";        // a field's value and text
 const char *const focusTold = "focus-told";          // each Focus event for where the focus went or passed
 const char *const newFocusLast = "new-focus-told";   // a new focus told last
 const char *const caretAway = "caret-without-focus"; // no caret event of a control without the focus
+const char *const caretFirst = "caret-before-focus";  // the control taking the focus tells it before its caret
 const char *const changeTold = "change-told";        // a shown value that changed was told by its object
 
 // Faults known on main and being mended on their own branches. A mismatch
@@ -133,26 +135,43 @@ const char *const changeTold = "change-told";        // a shown value that chang
 struct KnownFault {
     const char *check;
     const char *object;  // "" for any
-    const char *detail;  // a part of the mismatch's detail; "" for any
+    const char *detail;  // how the mismatch's detail ends; "" for any
+    const char *step;    // how the step that showed it begins; "" for any
     const char *what;
 };
 const KnownFault knownFaults[] = {
-    {focusTold, "Edit3 entry", "", "a sign set by an action told as a focus on the list's entry"},
-    {focusCount, "Edit3 entry", "", "the closed sign list's current entry reports the focus"},
-    {newFocusLast, "", "told last: Edit3 entry",
+    // the sign list
+    {focusTold, "Edit3 entry", "", "", "a sign set by an action told as a focus on the list's entry"},
+    {focusCount, "Edit3 entry", "", "", "the closed sign list's current entry reports the focus"},
+    {newFocusLast, "", "told last: Edit3 entry", "",
      "the focus after Load, or back from the open sign list, told before the list's entry"},
-    {changeTold, "Edit3", "", "a sign set by Load as the open list closes told by no event of the list"},
-    {focusCount, "StringGrid1 cell", "", "the grid's current cell reports the focus while the grid has none"},
-    {valueShown, "", "", "a spin field tells the arrows' position, not its text"},
-    {caretAway, "", "", "a caret event of a field without the focus: one left by Tab, or filled by Load or Clear"},
+    // (an action's button pressed by a click, Space or Enter)
+    {changeTold, "Edit3", "", "click Button", "a sign set or cleared by an action told by no event of the list"},
+    {changeTold, "Edit3", "", "Space", "a sign set or cleared by an action told by no event of the list"},
+    {changeTold, "Edit3", "", "Enter", "a sign set or cleared by an action told by no event of the list"},
+    {changeTold, "Edit3", "", "wheel", "a sign changed by the wheel over the list without the focus told by nothing"},
+    {newFocusLast, "Edit3 entry", "told last: Edit3 list", "", "the opened sign list tells the list, not its entry"},
+    // the spin fields
+    {valueShown, "edit6", "", "", "a spin field tells the arrows' position, not its text"},
+    {valueShown, "Edit5", "", "", "a spin field tells the arrows' position, not its text"},
+    {valueShown, "Edit9", "", "", "a spin field tells the arrows' position, not its text"},
+    // the fields' caret events
+    {caretAway, "", "", "", "a caret event of a field without the focus: one left by Tab, or filled by Load or Clear"},
+    // the grid
+    {focusCount, "StringGrid1 cell", "", "", "the grid's current cell reports the focus while the grid has none"},
+    {newFocusLast, "StringGrid1 cell", "told last: StringGrid1", "click", "a click on the current cell tells the grid alone"},
 };
 
 const KnownFault *known(const Mismatch &m)
 {
     if (qEnvironmentVariableIntValue("ZODIAC_ORACLE_ALL"))
         return nullptr;
+    const auto endsWith = [](const std::string &s, const std::string &end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
     for (const KnownFault &k : knownFaults) {
-        if (m.check == k.check && (!*k.object || m.object == k.object) && m.detail.find(k.detail) != std::string::npos)
+        if (m.check == k.check && (!*k.object || m.object == k.object) && endsWith(m.detail, k.detail)
+            && m.step.rfind(k.step, 0) == 0)
             return &k;
     }
     return nullptr;
@@ -489,9 +508,10 @@ protected:
         return v;
     }
 
-    // Whether the event is of the object showing the value of that name:
-    // its control, for the sign the list of entries too.
-    bool isOf(const Told &t, const QString &value) const
+    // Whether the event tells the value of that name, now shown: an event
+    // of its control; for the sign, one of the list or the focus on its
+    // entry of that sign (a selection in a closed list is not read out).
+    bool tells(const Told &t, const QString &value, const QString &shown) const
     {
         if (value.startsWith(u"cell ")) {
             const QStringList rc = value.split(u' ');
@@ -499,7 +519,7 @@ protected:
             return t.place == placeOf(grid->tableInterface()->cellAt(rc[1].toInt(), rc[2].toInt()));
         }
         if (value == u"Edit3" && t.place.object == form->Edit3->view())
-            return true;
+            return isFocusEvent(t) && t.name == shown;
         return t.place == Place{form->findChild<QWidget *>(value)};
     }
 
@@ -541,11 +561,11 @@ protected:
     }
 
     // Every disagreement after a step, the events of the step in told.
-    std::vector<Mismatch> check(QWidget *focusBefore, const std::map<QString, QString> &before)
+    std::vector<Mismatch> check(QWidget *focusBefore, const Place &placeBefore, const std::map<QString, QString> &before)
     {
         std::vector<Mismatch> found;
         const auto mismatch = [&](const char *what, const QString &object, const QString &detail) {
-            found.push_back({what, text(object), text(detail)});
+            found.push_back({what, text(object), text(detail), {}});
         };
         QWidget *focus = QApplication::focusWidget();
         QAccessibleInterface *expected = focusObject(focus);
@@ -604,17 +624,29 @@ protected:
                 mismatch(focusTold, t.who, "Focus told for " + t.who + " «" + t.name + "», which never had the focus (on "
                                                + where(expected) + ")");
         }
-        if (focus != focusBefore && expected) {
-            const bool toldLast = lastFocus >= 0
-                                  && (told[lastFocus].place == focusPlace || told[lastFocus].place == focusWidgetPlace);
+        // Where the focus moved, to a control or within it to an item, it
+        // is told last there.
+        if ((focus != focusBefore || focusPlace != placeBefore) && expected) {
+            const bool toldLast = lastFocus >= 0 && told[lastFocus].place == focusPlace;
             if (!toldLast)
                 mismatch(newFocusLast, who(expected),
                          "the focus moved to " + where(expected) + ", told last: "
                              + (lastFocus >= 0 ? told[lastFocus].who : QStringLiteral("nothing")));
         }
-        // No caret event of a control without the focus as it is told: a
-        // screen reader takes it for the focus moving there (Orca 48 does,
-        // even for a field the focus has just left).
+        // The control taking the focus tells it before any caret event of
+        // its own: Orca 43 takes the focus silently on a caret event. (Its
+        // selection before is spoken well.)
+        if (focus != focusBefore && lastFocus >= 0) {
+            for (int i = 0; i < lastFocus; ++i) {
+                if (told[i].type == QAccessible::TextCaretMoved && told[i].place == focusWidgetPlace) {
+                    mismatch(caretFirst, who(expected), "a caret event of " + told[i].who + " before its Focus event");
+                    break;
+                }
+            }
+        }
+        // No caret or selection event of a control without the focus as it
+        // is told: a screen reader takes it for the focus moving there (Orca
+        // 48 does, even for a field the focus has just left).
         for (const Told &t : told) {
             auto *widget = qobject_cast<QWidget *>(t.place.object.data());
             if (isCaretEvent(t) && widget && widget != t.focus)
@@ -632,7 +664,7 @@ protected:
                 continue;
             const Told *last = nullptr;
             for (const Told &t : told) {
-                if (!isCaretEvent(t) && isOf(t, name))
+                if (!isCaretEvent(t) && tells(t, name, shown))
                     last = &t;
             }
             if (!last) {
@@ -699,11 +731,13 @@ protected:
         for (int i = 0; i < int(steps.size()); ++i) {
             const std::map<QString, QString> before = shownValues();
             QWidget *focusBefore = QApplication::focusWidget();
+            const Place placeBefore = placeOf(focusObject(focusBefore));
             passed.clear();
             told.clear();
             perform(steps[i]);
             closeEveryBox();
-            for (const Mismatch &m : check(focusBefore, before)) {
+            for (Mismatch &m : check(focusBefore, placeBefore, before)) {
+                m.step = text(said(steps[i]));
                 const KnownFault *k = known(m);
                 if (wanted.empty() ? !k && !reported.count(m.key()) : m.key() == wanted)
                     return Found{i, m};
@@ -840,7 +874,7 @@ TEST_F(OracleTest, TheWalksOfTheFaultsBeingMendedShowThemWhileListedAndNothingEl
         {"Load by Space with the focus on its button",
          {tab, tab, tab, tab, tab, tab, tab, tab, tab, key("Space")}, "focus-told Edit3 entry"},
         {"Clear inputs, then Shift+Tab back to the month", {click(form->Button7), backtab, backtab, backtab, backtab, backtab},
-         "focus-shows Edit5"},
+         "value-shows Edit5"},
         {"40 typed in the month", {tab, tab, tab, tab, tab, typed("40")}, "value-shows Edit5"},
         {"Shift+Tab from the surname round to the count, Up and Down",
          {backtab, key("Up"), key("Up"), key("Up"), key("Down"), key("Down"), key("Down")}, "caret-without-focus edit1"},
