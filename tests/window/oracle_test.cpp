@@ -387,11 +387,11 @@ protected:
         case Act::ClickArrow:
             return QStringLiteral("click %1 %2").arg(spins()[s.a % 3]->objectName(), s.b % 2 ? "down" : "up");
         case Act::ClickCell:
-            return QStringLiteral("click cell row %1 column %2").arg(s.a % form->StringGrid1->rowCount()).arg(s.b % 6);
+            return QStringLiteral("click a cell");
         case Act::Wheel:
             return QStringLiteral("wheel %1 over %2").arg(s.b % 2 ? "down" : "up", s.a % 2 ? "the sign list" : "the focus");
         case Act::ClickEntry:
-            return QStringLiteral("click entry %1 of the open list (or open it)").arg(s.a % 12);
+            return QStringLiteral("click entry %1 of the open list, or the closed list").arg(s.a % 12);
         }
         return {};
     }
@@ -405,9 +405,13 @@ protected:
         return c;
     }
 
+    // Does the step; doneAs says what it did, where.
     void perform(const Step &s)
     {
         QWidget *target = keyTarget();
+        doneAs = said(s);
+        if (target && (s.act == Act::Tab || s.act == Act::Backtab || s.act == Act::Key || s.act == Act::Type))
+            doneAs += QStringLiteral(" in ") + who(QAccessible::queryAccessibleInterface(target));
         switch (s.act) {
         case Act::Tab:
             if (target)
@@ -457,6 +461,8 @@ protected:
             const QRect cell = grid->visualRect(grid->model()->index(s.a % grid->rowCount(), s.b % 6));
             const QPoint at = grid->viewport()->rect().contains(cell.center()) ? cell.center()
                                                                                 : grid->viewport()->rect().center();
+            const QModelIndex hit = grid->indexAt(at);
+            doneAs = QStringLiteral("click cell row %1 column %2").arg(hit.row()).arg(hit.column());
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             break;
         }
@@ -475,10 +481,12 @@ protected:
         case Act::ClickEntry: {
             QAbstractItemView *view = form->Edit3->view();
             if (!view->isVisible()) {
+                doneAs = QStringLiteral("click Edit3 (it opens)");
                 QTest::mouseClick(form->Edit3, Qt::LeftButton);
                 break;
             }
             const QModelIndex entry = view->model()->index(s.a % 12, form->Edit3->modelColumn());
+            doneAs = QStringLiteral("click «%1» in the open list").arg(entry.data().toString());
             view->scrollTo(entry);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(entry).center());
             break;
@@ -726,6 +734,7 @@ protected:
                              std::map<std::string, const KnownFault *> *knownSeen = nullptr)
     {
         restart();
+        lastRun.clear();
         if (HasFatalFailure())
             return std::nullopt;
         for (int i = 0; i < int(steps.size()); ++i) {
@@ -736,6 +745,7 @@ protected:
             told.clear();
             perform(steps[i]);
             closeEveryBox();
+            lastRun.push_back(doneAs);
             for (Mismatch &m : check(focusBefore, placeBefore, before)) {
                 m.step = text(said(steps[i]));
                 const KnownFault *k = known(m);
@@ -783,11 +793,12 @@ protected:
         return steps;
     }
 
-    std::string listing(const std::vector<Step> &steps) const
+    // The steps of the last run, as done.
+    std::string listing() const
     {
         std::ostringstream out;
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            out << "  " << i + 1 << ". " << text(said(steps[i])) << '\n';
+        for (qsizetype i = 0; i < lastRun.size(); ++i)
+            out << "  " << i + 1 << ". " << text(lastRun[i]) << '\n';
         return out.str();
     }
 
@@ -814,6 +825,8 @@ protected:
 
     QAccessible::UpdateHandler previousOutput = nullptr;
     std::set<QWidget *> passed;  // every widget the focus reached in the step
+    QString doneAs;
+    QStringList lastRun;  // what each step of the last run did
 };
 
 constexpr int sessionSteps = 150;
@@ -846,7 +859,7 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
             ADD_FAILURE() << "seed " << seed << ", step " << found->step + 1 << ": " << key << ": "
                           << found->mismatch.detail << "\nshortest (" << shortest.size()
                           << " steps from a fresh window):\n"
-                          << listing(shortest) << "  then: "
+                          << listing() << "  then: "
                           << (again ? again->mismatch.detail : std::string("(not shown again)"));
         }
         done += sessionSteps;
@@ -885,8 +898,8 @@ TEST_F(OracleTest, TheWalksOfTheFaultsBeingMendedShowThemWhileListedAndNothingEl
         const auto found = run(w.steps, {}, {}, &knownSeen);
         EXPECT_FALSE(found) << "step " << (found ? found->step + 1 : 0) << ": "
                             << (found ? found->mismatch.key() + ": " + found->mismatch.detail : std::string())
-                            << "\nthe walk:\n"
-                            << listing(w.steps);
+                            << "\nthe walk up to it:\n"
+                            << listing();
         const std::string shows = w.shows;
         const bool listed = std::any_of(std::begin(knownFaults), std::end(knownFaults), [&](const KnownFault &k) {
             return shows.rfind(std::string(k.check) + ' ', 0) == 0
