@@ -5,8 +5,11 @@
 // written down: the steps come from a seed, and a mismatch is shrunk to the
 // shortest steps that still show it, replayed on a fresh window each time.
 //
-// Offscreen, with the events taken from the accessibility layer's output
-// and the state read through Qt's interfaces, as the AT-SPI bridge reads it.
+// The events are taken from the accessibility layer's output and the state
+// read through Qt's interfaces, as the AT-SPI bridge reads them; no screen
+// reader. It runs on Xvfb with an AT-SPI bus (the test window_oracle,
+// through tests/scripts/spoken.sh): the offscreen platform has no
+// accessibility at all.
 //
 // ZODIAC_ORACLE_SEED     the first session's seed (each next one + 1)
 // ZODIAC_ORACLE_STEPS    steps in all (sessions of sessionSteps each)
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMultiHash>
 #include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
@@ -33,10 +37,10 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,7 +119,7 @@ struct Mismatch {
     std::string check;   // one of the names below
     std::string object;  // the control's name, "Edit3 entry" for an entry
     std::string detail;
-    std::string step;  // the step that showed it, as listed
+    std::string step;    // the step that showed it, as drawn from the seed
     std::string key() const { return check + ' ' + object; }
 };
 
@@ -623,11 +627,8 @@ protected:
             if (!isFocusEvent(t))
                 continue;
             lastFocus = i;
-            QObject *owner = t.place.object;
-            if (t.place.child >= 0) {
-                // An item: its view must have had the focus.
-            }
-            auto *widget = qobject_cast<QWidget *>(owner);
+            // An item's: its view must have had the focus.
+            auto *widget = qobject_cast<QWidget *>(t.place.object.data());
             if (!widget || (widget != focus && !passed.count(widget)))
                 mismatch(focusTold, t.who, "Focus told for " + t.who + " «" + t.name + "», which never had the focus (on "
                                                + where(expected) + ")");
@@ -687,6 +688,17 @@ protected:
         return found;
     }
 
+    // The Qt roles that AT-SPI tells by the controls' table's role names.
+    static const QMultiHash<QString, QAccessible::Role> &roles()
+    {
+        static const QMultiHash<QString, QAccessible::Role> byName{
+            {"text", QAccessible::EditableText},  {"spin-button", QAccessible::SpinBox},
+            {"push-button", QAccessible::Button}, {"combo-box", QAccessible::ComboBox},
+            {"table", QAccessible::Table},        {"frame", QAccessible::Window},
+        };
+        return byName;
+    }
+
     template <typename Mismatched>
     void checkFocusObject(QAccessibleInterface *iface, QWidget *focus, const Mismatched &mismatch)
     {
@@ -698,6 +710,8 @@ protected:
                     continue;
                 if (name != c.accessibleName)
                     mismatch(focusShown, c.name, "named \"" + name + "\", not \"" + c.accessibleName + '"');
+                if (!roles().contains(c.role, iface->role()))
+                    mismatch(focusShown, c.name, "its role " + QString::number(iface->role()) + ", not " + c.role);
             }
             if (focus == form->Edit3) {
                 const QString sign = form->Edit3->text();
