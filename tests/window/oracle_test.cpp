@@ -145,7 +145,8 @@ struct KnownFault {
 };
 const KnownFault knownFaults[] = {
     // the sign list
-    {focusTold, "Edit3 entry", "", "", "a sign set by an action told as a focus on the list's entry"},
+    {focusTold, "Edit3 entry", "", "",
+     "a sign set by an action (Qt 6.4), or by a key in the closed list, told as a focus on the list's entry"},
     {focusCount, "Edit3 entry", "", "", "the closed sign list's current entry reports the focus"},
     {newFocusLast, "", "told last: Edit3 entry", "",
      "the focus after Load, or back from the open sign list, told before the list's entry"},
@@ -154,6 +155,7 @@ const KnownFault knownFaults[] = {
     {changeTold, "Edit3", "", "Space", "a sign set or cleared by an action told by no event of the list"},
     {changeTold, "Edit3", "", "Enter", "a sign set or cleared by an action told by no event of the list"},
     {changeTold, "Edit3", "", "wheel", "a sign changed by the wheel over the list without the focus told by nothing"},
+    {changeTold, "Edit3", "", "Alt+", "a sign chosen as Alt+Down or Alt+Up closes the open list told by nothing (Qt 6.8)"},
     {newFocusLast, "Edit3 entry", "told last: Edit3 list", "", "the opened sign list tells the list, not its entry"},
     // the spin fields
     {valueShown, "edit6", "", "", "a spin field tells the arrows' position, not its text"},
@@ -882,8 +884,17 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
     const double rate = done * 1000.0 / std::max<qint64>(1, clock.elapsed());
     std::cout << "[oracle] " << done << " steps in " << clock.elapsed() << " ms (" << int(rate) << " a second)"
               << std::endl;
-    for (const auto &[key, fault] : knownSeen)
+    std::set<const KnownFault *> seen;
+    for (const auto &[key, fault] : knownSeen) {
+        seen.insert(fault);
         std::cout << "[oracle] known, being mended: " << key << " (" << fault->what << ")" << std::endl;
+    }
+    // A row no session met may be mended: its walk, or a longer run, tells.
+    for (const KnownFault &k : knownFaults) {
+        if (!seen.count(&k))
+            std::cout << "[oracle] known but not met in this run: " << k.check << ' ' << k.object << " (" << k.what
+                      << ")" << std::endl;
+    }
 }
 
 // The walks in which users met the faults being mended, through the same
@@ -896,10 +907,11 @@ TEST_F(OracleTest, TheWalksOfTheFaultsBeingMendedShowThemWhileListedAndNothingEl
     const struct {
         const char *what;
         std::vector<Step> steps;
-        const char *shows;  // the mismatch the walk met
+        const char *shows;  // the mismatch the walk met on this Qt; nullptr: none
     } walks[] = {
         {"Load by Space with the focus on its button",
-         {tab, tab, tab, tab, tab, tab, tab, tab, tab, key("Space")}, "focus-told Edit3 entry"},
+         {tab, tab, tab, tab, tab, tab, tab, tab, tab, key("Space")},
+         QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? "focus-told Edit3 entry" : nullptr},
         {"Clear inputs, then Shift+Tab back to the month", {click(form->Button7), backtab, backtab, backtab, backtab, backtab},
          "value-shows Edit5"},
         {"40 typed in the month", {tab, tab, tab, tab, tab, typed("40")}, "value-shows Edit5"},
@@ -914,6 +926,8 @@ TEST_F(OracleTest, TheWalksOfTheFaultsBeingMendedShowThemWhileListedAndNothingEl
                             << (found ? found->mismatch.key() + ": " + found->mismatch.detail : std::string())
                             << "\nthe walk up to it:\n"
                             << listing();
+        if (!w.shows)
+            continue;
         const std::string shows = w.shows;
         const bool listed = std::any_of(std::begin(knownFaults), std::end(knownFaults), [&](const KnownFault &k) {
             return shows.rfind(std::string(k.check) + ' ', 0) == 0
