@@ -892,8 +892,9 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
     // A row no session met may be mended: its walk, or a longer run, tells.
     for (const KnownFault &k : knownFaults) {
         if (!seen.count(&k))
-            std::cout << "[oracle] known but not met in this run: " << k.check << ' ' << k.object << " (" << k.what
-                      << ")" << std::endl;
+            std::cout << "[oracle] known but not met in this run: " << k.check << ' ' << k.object
+                      << (*k.step ? std::string(" at \"") + k.step + "…\"" : std::string()) << " (" << k.what << ")"
+                      << std::endl;
     }
 }
 
