@@ -765,7 +765,8 @@ protected:
             for (Mismatch &m : check(focusBefore, placeBefore, before)) {
                 m.step = text(said(steps[i]));
                 const KnownFault *k = known(m);
-                if (wanted.empty() ? !k && !reported.count(m.key()) : m.key() == wanted)
+                // Shrinking keeps to a mismatch of the same key that is not known either.
+                if (!k && (wanted.empty() ? !reported.count(m.key()) : m.key() == wanted))
                     return Found{i, m};
                 if (k && knownSeen)
                     knownSeen->emplace(m.key(), k);
@@ -872,8 +873,8 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
             const std::vector<Step> upTo(steps.begin(), steps.begin() + found->step + 1);
             const std::vector<Step> shortest = shrink(upTo, key);
             const auto again = run(shortest, key);
-            ADD_FAILURE() << "seed " << seed << ", step " << found->step + 1 << ": " << key << ": "
-                          << found->mismatch.detail << "\nshortest (" << shortest.size()
+            ADD_FAILURE() << "seed " << seed << ", step " << found->step + 1 << " (" << found->mismatch.step
+                          << "): " << key << ": " << found->mismatch.detail << "\nshortest (" << shortest.size()
                           << " steps from a fresh window):\n"
                           << listing() << "  then: "
                           << (again ? again->mismatch.detail : std::string("(not shown again)"));
