@@ -155,7 +155,8 @@ const KnownFault knownFaults[] = {
     {changeTold, "Edit3", "", "Space", "a sign set or cleared by an action told by no event of the list"},
     {changeTold, "Edit3", "", "Enter", "a sign set or cleared by an action told by no event of the list"},
     {changeTold, "Edit3", "", "wheel", "a sign changed by the wheel over the list without the focus told by nothing"},
-    {changeTold, "Edit3", "", "Alt+", "a sign chosen as Alt+Down or Alt+Up closes the open list told by nothing (Qt 6.8)"},
+    {changeTold, "Edit3", "", "Alt+", "the highlighted sign chosen as a key closes the open list, told by nothing (Qt 6.8)"},
+    {changeTold, "Edit3", "", "F4", "the highlighted sign chosen as a key closes the open list, told by nothing (Qt 6.8)"},
     {newFocusLast, "Edit3 entry", "told last: Edit3 list", "", "the opened sign list tells the list, not its entry"},
     // the spin fields
     {valueShown, "edit6", "", "", "a spin field tells the arrows' position, not its text"},
