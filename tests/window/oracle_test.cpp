@@ -748,7 +748,7 @@ protected:
     };
     std::optional<Found> run(const std::vector<Step> &steps, const std::string &wanted,
                              const std::set<std::string> &reported = {},
-                             std::map<std::string, const KnownFault *> *knownSeen = nullptr)
+                             std::map<std::string, std::set<const KnownFault *>> *knownSeen = nullptr)
     {
         restart();
         lastRun.clear();
@@ -770,7 +770,7 @@ protected:
                 if (!k && (wanted.empty() ? !reported.count(m.key()) : m.key() == wanted))
                     return Found{i, m};
                 if (k && knownSeen)
-                    knownSeen->emplace(m.key(), k);
+                    (*knownSeen)[m.key()].insert(k);
             }
         }
         return std::nullopt;
@@ -862,7 +862,7 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
     std::uint64_t seed = fresh ? std::uint64_t(QDateTime::currentMSecsSinceEpoch()) : firstSeed;
     QElapsedTimer clock;
     clock.start();
-    std::map<std::string, const KnownFault *> knownSeen;
+    std::map<std::string, std::set<const KnownFault *>> knownSeen;
     std::set<std::string> reported;  // each mismatch once, the first time seen
     int done = 0;
     while ((fresh ? clock.elapsed() < seconds * 1000 : done < totalSteps) && reported.size() < 40) {
@@ -887,9 +887,11 @@ TEST_F(OracleTest, WhatIsToldAgreesWithWhatIsShownAfterEveryStepOfRandomSessions
     std::cout << "[oracle] " << done << " steps in " << clock.elapsed() << " ms (" << int(rate) << " a second)"
               << std::endl;
     std::set<const KnownFault *> seen;
-    for (const auto &[key, fault] : knownSeen) {
-        seen.insert(fault);
-        std::cout << "[oracle] known, being mended: " << key << " (" << fault->what << ")" << std::endl;
+    for (const auto &[key, faults] : knownSeen) {
+        for (const KnownFault *fault : faults) {
+            seen.insert(fault);
+            std::cout << "[oracle] known, being mended: " << key << " (" << fault->what << ")" << std::endl;
+        }
     }
     // A row no session met may be mended: its walk, or a longer run, tells.
     for (const KnownFault &k : knownFaults) {
@@ -923,7 +925,7 @@ TEST_F(OracleTest, TheWalksOfTheFaultsBeingMendedShowThemWhileListedAndNothingEl
     };
     for (const auto &w : walks) {
         SCOPED_TRACE(w.what);
-        std::map<std::string, const KnownFault *> knownSeen;
+        std::map<std::string, std::set<const KnownFault *>> knownSeen;
         const auto found = run(w.steps, {}, {}, &knownSeen);
         EXPECT_FALSE(found) << "step " << (found ? found->step + 1 : 0) << ": "
                             << (found ? found->mismatch.key() + ": " + found->mismatch.detail : std::string())
