@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -104,6 +105,38 @@ bool toldOtherwise(QAccessibleEvent *event)
     return true;
 }
 
+// The grid's current cell as its child index; -1 where it has none.
+int currentCell(QTableView *grid, QAccessibleInterface *iface)
+{
+    const QModelIndex current = grid->currentIndex();
+    QAccessibleInterface *cell =
+        current.isValid() ? iface->tableInterface()->cellAt(current.row(), current.column()) : nullptr;
+    return cell ? iface->indexOfChild(cell) : -1;
+}
+
+// The grid a click has just given the focus, until Qt tells a cell of it.
+QPointer<QTableView> clickedGrid;
+
+// A click gives the grid the focus before it makes the clicked cell
+// current, and that cell's own Focus follows; a click on the cell already
+// current makes none: once the click is handled, the cell is told as Qt
+// tells a clicked one.
+void tellClickedCellOnceHandled(QTableView *grid)
+{
+    clickedGrid = grid;
+    QTimer::singleShot(0, grid, [grid] {
+        if (std::exchange(clickedGrid, nullptr) != grid || !grid->hasFocus())
+            return;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+        const int cell = iface && iface->tableInterface() ? currentCell(grid, iface) : -1;
+        if (cell < 0)
+            return;
+        QAccessibleEvent focus(grid, QAccessible::Focus);
+        focus.setChild(cell);
+        QAccessible::updateAccessibility(&focus);
+    });
+}
+
 // The grid's current cell, as its child index, where the Focus event is
 // the grid's own and a key gave it the focus; -1 otherwise (qtNeeds).
 int cellTakingTheFocus(QAccessibleEvent *event)
@@ -111,16 +144,16 @@ int cellTakingTheFocus(QAccessibleEvent *event)
     if (!qtNeeds::gridFocusOnCell || event->type() != QAccessible::Focus)
         return -1;
     auto *grid = qobject_cast<QTableView *>(event->object());
+    if (grid && event->child() >= 0 && grid == clickedGrid)
+        clickedGrid = nullptr;
     QAccessibleInterface *iface = event->accessibleInterface();
-    // A click gives the focus before it makes its cell current, and that
-    // cell's own Focus follows.
-    if (!grid || !iface || iface->object() != grid || !iface->tableInterface()
-        || QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (!grid || !iface || iface->object() != grid || !iface->tableInterface())
         return -1;
-    const QModelIndex current = grid->currentIndex();
-    QAccessibleInterface *cell =
-        current.isValid() ? iface->tableInterface()->cellAt(current.row(), current.column()) : nullptr;
-    return cell ? iface->indexOfChild(cell) : -1;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        tellClickedCellOnceHandled(grid);
+        return -1;
+    }
+    return currentCell(grid, iface);
 }
 
 // Where a Focus event points: a cell by its row and column.

@@ -321,6 +321,11 @@ public:
         QAccessible::State s = cell->state();
         if (!table_->viewportRect().intersects(rect()))
             s.offscreen = true;
+        // Qt's current cell reports the focus whether the grid has it or not:
+        // a grid left by Tab would have the focus twice.
+        const QTableView *view = table_->view();
+        if (!view || !view->hasFocus())
+            s.focused = false;
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
