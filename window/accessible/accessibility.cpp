@@ -6,6 +6,7 @@
 #include "window/signlist.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTableView>
@@ -38,6 +39,21 @@ void forward(QAccessibleEvent *event)
 bool toldOtherwise(const QAccessibleEvent *event)
 {
     return event->type() == QAccessible::ValueChanged && qobject_cast<const SignList *>(event->object());
+}
+
+// A caret or selection event of a control that has just lost the focus
+// (Qt tells the selection dropped and the caret as the field is left, with
+// the focus already on the next control): Orca 48 takes it, even before the
+// new control's Focus event, as the focus going back to the field left, and
+// then follows that field. Where no control of the application has the
+// focus (the window inactive) nothing is dropped.
+bool caretOfAnother(const QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
+        return false;
+    const auto *control = qobject_cast<const QWidget *>(event->object());
+    const QWidget *focused = QApplication::focusWidget();
+    return control && focused && control != focused && control->focusProxy() != focused;
 }
 
 // The list whose entries' focus Qt is not to tell (QuietEntries).
@@ -129,7 +145,7 @@ void ordered(QAccessibleEvent *event)
     // The last event's Focus, if it was one.
     static FocusPlace justFocused;
     const FocusPlace before = std::exchange(justFocused, {});
-    if (toldOtherwise(event) || entryToldOtherwise(event))
+    if (toldOtherwise(event) || entryToldOtherwise(event) || caretOfAnother(event))
         return;
     if (const int cell = cellTakingTheFocus(event); cell >= 0) {
         tellGridFocus(event, cell, before, justFocused);
