@@ -4,6 +4,7 @@
 #include "window/accessible/updownvalue.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QTextLayout>
 #include <QLineEdit>
 
@@ -52,7 +53,12 @@ int caretX(const QRect &caret)
 class AccessibleField : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface,
-                        public UpDownValue {
+                        public UpDownValue
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                        public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit AccessibleField(QLineEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) {}
 
@@ -68,6 +74,10 @@ public:
             return static_cast<QAccessibleEditableTextInterface *>(this);
         case QAccessible::ValueInterface:
             return arrows() ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        case QAccessible::AttributesInterface:
+            return arrows() ? static_cast<QAccessibleAttributesInterface *>(this) : nullptr;
+#endif
         default:
             return QAccessibleWidget::interface_cast(type);
         }
@@ -92,6 +102,20 @@ public:
             return shown();
         return QAccessibleWidget::text(t);
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // A spin field's value in words, which Orca 48 reads before the value's
+    // number: what the field shows.
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        QHash<QString, QString> custom;
+        custom.insert(QStringLiteral("valuetext"), valueText());
+        return QVariant::fromValue(custom);
+    }
+#endif
 
     // QAccessibleTextInterface, answering each call as Qt's own line edit
     // interface does (but for the attribute runs, and an end of -1).

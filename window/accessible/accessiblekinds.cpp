@@ -28,10 +28,8 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const UpDown *spin = upDown();
-            return spin ? QString::number(spin->value()) : QString();
-        }
+        if (t == QAccessible::Value)
+            return valueText();
         return QAccessibleWidget::text(t);
     }
 
