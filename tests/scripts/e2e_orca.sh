@@ -289,4 +289,41 @@ next
 prev "Овен"
 none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
 
+# Clear inputs, then the spin fields reached by Shift+Tab: each is told
+# empty, as it shows, with no number (not the arrows' last place).
+cleared_spins() {
+  walk_to Button7
+  tells space "Поля ввода очищены"
+  walk_back_to Button2
+  prev_empty
+  walk_back_to Edit4
+  prev_empty
+  walk_back_to edit1
+  prev_empty
+}
+# prev_empty: Shift+Tab to a spin field left empty: its name and role, and
+# no number in what is said of it.
+prev_empty() {
+  local before
+  before=$(said | wc -l)
+  focused=$(ring_before "$focused")
+  press shift+Tab "${RING_NAME[$focused]} spin button"
+  none_since "$before" "*[0-9]" || fail "${RING_NAME[$focused]} told a number where it shows none"
+}
+# From the surname, its text selected, Shift+Tab straight round to the
+# number of places, then the arrows: each step said (the field left tells
+# nothing after the new focus, which Orca 48 followed back there).
+round_to_places() {
+  typein 0
+  next
+  typein "Иванов"
+  next
+  prev
+  prev
+  for value in 1 2 3; do press Up "$value"; done
+  for value in 2 1 0; do press Down "$value"; done
+}
+cleared_spins
+round_to_places
+
 echo "e2e orca ok"
