@@ -55,7 +55,8 @@ qint64 personsHere(int count)
     if (!folder.dir.isValid() || !QDir::setCurrent(folder.dir.path()))
         std::abort();
     if (folder.size == 0) {
-        QFile(QStringLiteral("f2.txt")).open(QIODevice::WriteOnly);
+        if (!QFile(QStringLiteral("f2.txt")).open(QIODevice::WriteOnly))
+            std::abort();
         folder.size = writePersons(count);
     }
     return folder.size;

@@ -3,12 +3,21 @@
 # window's AT-SPI bus, under openbox on Xvfb, and the window walked by keys
 # alone. What Orca says is read from its debug log, where each phrase it
 # would speak is a "SPEECH OUTPUT:" line; no sound card is needed.
-#   e2e_orca.sh BUILD_DIR QT_VERSION
+#   e2e_orca.sh BUILD_DIR QT_VERSION [announcements]
+# With "announcements", the same walk where each action that needs no box
+# must also be heard telling what it did; skipped where Qt has no
+# announcements (before 6.8), so that ctest says they were not heard.
 # The log is kept in BUILD_DIR/e2e-artifacts. Exit 77 = skipped.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 # The Qt the program was built with: what it can tell a screen reader.
 qt="${2:-0}"
+announces=""
+if [ "${3:-}" = announcements ]; then
+  [ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n1)" = 6.8 ] \
+    || { echo "SKIPPED: Qt $qt has no announcements for screen readers (Qt 6.8 has)"; exit 77; }
+  announces=1
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window.sh"
 
@@ -32,14 +41,15 @@ cleanup() {
   [ -n "$pid" ] && { kill -9 "$pid"; wait "$pid" || true; } 2>/dev/null
   [ -n "$orca" ] && { kill -KILL "$orca"; wait "$orca" || true; } 2>/dev/null
   [ -n "$wm" ] && end_process "$wm" openbox
-  [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca.log"
+  [ -f "$work/orca.log" ] && cp "$work/orca.log" "$artifacts/orca${announces:+-announcements}.log"
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "Orca said last:"; said | tail -n 12; exit 1; }
 
-# said: every phrase Orca has spoken so far, one a line.
-said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
+# said: every phrase Orca has spoken so far, one a line. Each is logged
+# with its voice after it, or "None" where Orca 48 has no voice for it.
+said() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}\({.*\|None\)\$/\1/p" "$work/orca.log" 2>/dev/null | sed 's/ *$//'; }
 # mark: where the next phrase waited for may start.
 mark() { from=$(said | wc -l); }
 # What is checked is what a user hears, not how one Orca joins or ends its
@@ -123,8 +133,9 @@ mkdir -p "$work/home"
 : >"$work/orca.log"
 # Orca keeps to itself: a PID namespace where it sees no other Orca of the
 # user, a process name of its own by which none finds it (own_orca.py), and
-# the buses of this session. bash is the namespace's first process, which
-# must take in the orphans (speech-dispatcher's server when Orca starts it).
+# the buses of this session; it has no speech server and no sound
+# (own_orca.py). bash is the namespace's first process, which must take in
+# the orphans of any process Orca starts.
 # unshare ignores SIGTERM while it waits, so it is ended with SIGKILL, and
 # everything in the namespace with it.
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
@@ -133,6 +144,17 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home
 orca=$!
 from=0
 wait_until "$START_LIMIT" "Orca to start" says "Screen reader on"
+# no_speech_server WHEN: nothing in Orca's namespace is a speech server or
+# one of its voice modules (Speech Dispatcher's sd_*), which would speak
+# aloud or hang on a machine with no sound device.
+no_speech_server() {
+  local first servers
+  first=$(pgrep -P "$orca" | head -n 1)
+  [ -n "$first" ] || fail "Orca's namespace is gone $1"
+  servers=$(pgrep -l --ns "$first" --nslist pid | grep -E ' (speech-dispatch|sd_|spiel)' || true)
+  [ -z "$servers" ] || fail "Orca started a speech server $1: $servers"
+}
+no_speech_server "as it started"
 
 : >"$work/f1.txt"
 : >"$work/f2.txt"
@@ -200,11 +222,9 @@ press Return "$(heard_as Button5)"
 # The whole task by keys, as a blind user does it: the number of places and
 # Apply, a person typed in and added, Output and the grid read, Clear table
 # and the grid read again, Write, Create and Load. Each action that needs no
-# box tells what it did, where Qt has announcements (6.8).
-announces=""
-[ "$(printf '%s\n' "$qt" 6.8 | sort -V | head -n1)" = 6.8 ] && announces=1
-# tells KEY ANNOUNCEMENT: the key starts an action, which is announced
-# where Qt can; elsewhere the key's echo is waited for.
+# box tells what it did, in the run with announcements.
+# tells KEY ANNOUNCEMENT: the key starts an action, which is announced in
+# the run with announcements; otherwise the key's echo is waited for.
 tells() {
   if [ -n "$announces" ]; then press "$1" "$2"; else press "$1" "$1"; fi
 }
@@ -243,15 +263,19 @@ none_since "$back" "198|Ива|Ивано" || fail "a field's value was said cut
 walk_to Button4
 tells space "Выведено в таблицу людей: 1"
 # The grid after Output: its cells as they now are. Reached, it says where
-# the focus is: the table, then its current cell, read with its row (each
-# Orca reads a new row whole, without the column headers).
-prev "Иванов" "Иван" "Овен"
+# the focus is: the table and its current cell. Orca 43 and 48 read the
+# cell's whole row with it, Orca 51 the cell alone with its row and column
+# headers; along the row by the arrow keys each cell is said, so that the
+# person is heard whole either way.
+prev "Иванов"
 press Right "Иван"
+press Right "Овен"
+press Left "Иван"
 press Left "Иванов"
 # Back with its current cell selected, Orca 48 reads the row alone: it
 # goes to the selected cell of a table that takes the focus.
 prev
-next_as "Иванов" "Иван" "Овен"
+next_as "Иванов"
 walk_back_to Button9
 tells space "Таблица очищена"
 # The grid after Clear table: none of the cells it had. (Orca 48 enters a
@@ -326,4 +350,5 @@ round_to_places() {
 cleared_spins
 round_to_places
 
+no_speech_server "on the walk"
 echo "e2e orca ok"

@@ -95,6 +95,9 @@ if [ "${2:-}" = --window ]; then
   within "$HELPER_LIMIT" "the box over AT-SPI" "$py" "$here/atspi.py" box zodiac "$said." \
     || fail "no box for the folder that cannot be made"
   wait_until "$BOX_LIMIT" "the box's window on the screen" box_window_is wid
+  # Mapped, the box takes the keyboard focus only once its program has
+  # handled the map, in its event loop: the key waits for that.
+  settle
   # The box is a program of its own, which ends with it.
   xdo key Return
   wait_until "$REACT_LIMIT" "the launcher to end after its box was closed" gone "$pid"

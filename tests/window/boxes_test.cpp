@@ -66,7 +66,7 @@ Seen whileOpen(const std::function<void()> &show, QPushButton *ownerButton = nul
         if (!box)
             return;
         step = "the box on the screen";
-        if (!QTest::qWaitForWindowExposed(box))
+        if (!QTest::qWaitForWindowExposed(box, int(std::chrono::milliseconds(boxDeadline).count())))
             return;
         step = "read the box";
         seen.opened = true;
@@ -122,7 +122,8 @@ protected:
 TEST_F(BoxesTest, WhileTheWindowIsShownABoxIsTiedToItAndCentredOnTheScreen)
 {
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, int(std::chrono::milliseconds(boxDeadline).count())))
+        << "waited " << boxDeadline.count() << " s for the window to be shown";
     const struct {
         const char *name;
         std::function<void()> show;

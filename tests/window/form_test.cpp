@@ -217,7 +217,8 @@ TEST_F(FormTest, EachLabelIsTheBuddyOfItsField)
 TEST_F(FormTest, TabVisitsTheControlsInOrderAndWrapsBothWays)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), windowWaitMs))
+        << "waited " << windowWaitMs / 1000 << " s for the window to become active";
     const QStringList order = tabRing();
     ASSERT_FALSE(order.isEmpty());
     ASSERT_NE(QApplication::focusWidget(), nullptr);

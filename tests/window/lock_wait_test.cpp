@@ -667,7 +667,7 @@ TEST_F(OneActionTest, ABoxOpenedDuringTheWaitCanBeAnswered)
                 if (!box)
                     return;
                 step = "the box on the screen";
-                if (!QTest::qWaitForWindowExposed(box))
+                if (!QTest::qWaitForWindowExposed(box, int(std::chrono::milliseconds(boxAnswered).count())))
                     return;
                 step = std::string("answer it by ") + w.way;
                 w.answer(box);

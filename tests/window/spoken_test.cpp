@@ -68,11 +68,12 @@ protected:
             GTEST_SKIP() << "no assistive technology on the offscreen platform; "
                             "tests/scripts/spoken.sh runs these under Xvfb with an AT-SPI bus";
         // The bridge comes on once it has reached the AT-SPI bus.
-        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
-            << "waited 20 s for assistive technology to come on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON and an AT-SPI bus)";
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, windowWaitMs))
+            << "waited " << windowWaitMs / 1000 << " s for assistive technology to come on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON and an AT-SPI bus)";
         WindowTest::SetUp();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "waited for the window to become active";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), windowWaitMs))
+            << "waited " << windowWaitMs / 1000 << " s for the window to become active";
         told.clear();
         previousOutput = setAccessibilityOutput(record);
     }

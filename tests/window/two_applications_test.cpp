@@ -16,6 +16,9 @@
 
 namespace {
 
+// Well above what the bridge and the window take on one busy core.
+constexpr int waitLimitMs = 20000;
+
 QList<QPair<QObject *, QAccessible::Event>> told;
 
 void record(QAccessibleEvent *event)
@@ -37,7 +40,11 @@ TEST(TwoApplications, EachHasTheFocusToldBeforeTheCaretOfTheFieldTakingIt)
         QApplication app(argc, argv);
         installAccessibility();
         const QAccessible::UpdateHandler before = setAccessibilityOutput(record);
-        QAccessible::setActive(true);
+        // Each application's bridge is its own and comes on only once it
+        // has reached the AT-SPI bus, some turns of the event loop later:
+        // until then Qt tells nothing.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, waitLimitMs))
+            << "waited " << waitLimitMs / 1000 << " s for the application's AT-SPI bridge to come on";
         {
             QWidget window;
             auto *layout = new QVBoxLayout(&window);
@@ -47,12 +54,15 @@ TEST(TwoApplications, EachHasTheFocusToldBeforeTheCaretOfTheFieldTakingIt)
             layout->addWidget(second);
             window.show();
             window.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window, waitLimitMs))
+                << "waited " << waitLimitMs / 1000 << " s for the window to become active";
             first->setFocus(Qt::TabFocusReason);
             told.clear();
             // Tab puts the caret of a field it has not been in yet at the
             // field's end, before Qt tells of the focus.
             QTest::keyClick(first, Qt::Key_Tab);
+            // What is told on the next turn (a held caret event at the latest).
+            QCoreApplication::processEvents();
             ASSERT_TRUE(second->hasFocus());
             const auto focus = told.indexOf(qMakePair(static_cast<QObject *>(second), QAccessible::Focus));
             const auto caret = told.indexOf(qMakePair(static_cast<QObject *>(second), QAccessible::TextCaretMoved));
@@ -60,7 +70,6 @@ TEST(TwoApplications, EachHasTheFocusToldBeforeTheCaretOfTheFieldTakingIt)
             ASSERT_NE(caret, -1) << "no caret told for the field";
             EXPECT_LT(focus, caret) << "its caret was told before its focus";
         }
-        QAccessible::setActive(false);
         setAccessibilityOutput(before);
     }
 }

@@ -98,6 +98,10 @@ struct Person {
     QString famil, name, sign, year, month, day;
 };
 
+// How long a window may take to be shown or to become active: well above
+// what it takes on one busy core.
+constexpr int windowWaitMs = 20000;
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -201,7 +205,8 @@ protected:
         boxes.forget();
         form = std::make_unique<TForm2>(&boxes);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), windowWaitMs))
+            << "waited " << windowWaitMs / 1000 << " s for the window to be shown";
     }
 
     void apply(const QString &size)
