@@ -313,8 +313,10 @@ next
 prev "Овен"
 none_since "$escaped" "Телец|Близнецы" || fail "the list said a sign Escape left unchosen"
 
-# Clear inputs, then the spin fields reached by Shift+Tab: each is told
-# empty, as it shows, with no number (not the arrows' last place).
+# Clear inputs, then the spin fields reached by Shift+Tab: none is told
+# with a number it does not show (the arrows' last place, as before). Orca
+# reads a spin button's value where its text is empty, and AT-SPI carries a
+# value as a number whatever it is: a field that shows none has 0 said.
 cleared_spins() {
   walk_to Button7
   tells space "Поля ввода очищены"
@@ -326,13 +328,13 @@ cleared_spins() {
   prev_empty
 }
 # prev_empty: Shift+Tab to a spin field left empty: its name and role, and
-# no number in what is said of it.
+# no number in what is said of it but that 0.
 prev_empty() {
   local before
   before=$(said | wc -l)
   focused=$(ring_before "$focused")
   press shift+Tab "${RING_NAME[$focused]} spin button"
-  none_since "$before" "*[0-9]" || fail "${RING_NAME[$focused]} told a number where it shows none"
+  none_since "$before" "*[1-9]" || fail "${RING_NAME[$focused]} told a number where it shows none"
 }
 # From the surname, its text selected, Shift+Tab straight round to the
 # number of places, then the arrows: each step said (the field left tells
