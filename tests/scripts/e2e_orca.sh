@@ -333,7 +333,7 @@ prev_empty() {
   local before
   before=$(said | wc -l)
   focused=$(ring_before "$focused")
-  press shift+Tab "${RING_NAME[$focused]} spin button"
+  press shift+Tab "${RING_NAME[$focused]}( 0)? spin button"
   none_since "$before" "*[1-9]" || fail "${RING_NAME[$focused]} told a number where it shows none"
 }
 # From the surname, its text selected, Shift+Tab straight round to the
