@@ -14,8 +14,8 @@
 
 namespace {
 
-// Spin arrows bound to a field: a spin button whose value is the one the
-// arrows step from; its two arrows are its children.
+// Spin arrows bound to a field: a spin button whose value is what the
+// field shows (updownvalue.h); its two arrows are its children.
 class AccessibleUpDown : public QAccessibleWidget, public UpDownValue {
 public:
     explicit AccessibleUpDown(UpDown *spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
