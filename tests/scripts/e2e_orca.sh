@@ -354,5 +354,44 @@ next
 prev "Рак"
 none_since "$escaped" "Лев|Дева" || fail "the list said a sign Escape left unchosen"
 
+# Clear inputs, then the spin fields reached by Shift+Tab: none is told
+# with a number it does not show (the arrows' last place, as before). Orca
+# reads a spin button's value where its text is empty, and AT-SPI carries a
+# value as a number whatever it is: a field that shows none has 0 said.
+cleared_spins() {
+  walk_to Button7
+  tells space "Поля ввода очищены"
+  walk_back_to Button2
+  prev_empty
+  walk_back_to Edit4
+  prev_empty
+  walk_back_to edit1
+  prev_empty
+}
+# prev_empty: Shift+Tab to a spin field left empty: its name and role, and
+# no number in what is said of it but that 0.
+prev_empty() {
+  local before
+  before=$(said | wc -l)
+  focused=$(ring_before "$focused")
+  press shift+Tab "${RING_NAME[$focused]}( 0)? spin button"
+  none_since "$before" "*[1-9]" || fail "${RING_NAME[$focused]} told a number where it shows none"
+}
+# From the surname, its text selected, Shift+Tab straight round to the
+# number of places, then the arrows: each step said (the field left tells
+# nothing after the new focus, which Orca 48 followed back there).
+round_to_places() {
+  typein 0
+  next
+  typein "Иванов"
+  next
+  prev
+  prev
+  for value in 1 2 3; do press Up "$value"; done
+  for value in 2 1 0; do press Down "$value"; done
+}
+cleared_spins
+round_to_places
+
 no_speech_server "on the walk"
 echo "e2e orca ok"

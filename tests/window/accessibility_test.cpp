@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -104,21 +105,41 @@ TEST_F(AccessibilityTest, FieldsAreReadWholeAndThoseWithArrowsAreSpinButtonsWith
     }
 }
 
-TEST_F(AccessibilityTest, SpinValueIsWhereTheArrowsStepFromAndSettingItStepsThere)
+// A spin field's value, and its arrows', is what the field shows: its whole
+// number, in range or not, none where it shows none (the arrows' last
+// place is not seen); Qt 6.8 gives it in words too, which Orca 48 reads.
+TEST_F(AccessibilityTest, SpinValueIsWhatTheFieldShowsAndSettingItStepsThere)
 {
     QAccessibleValueInterface *value = accessible(form->UpDown3)->valueInterface();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->minimumValue().toInt(), 1);
     EXPECT_EQ(value->maximumValue().toInt(), 12);
     EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+    QAccessibleInterface *field = accessible(form->Edit5);
+    ASSERT_NE(field->valueInterface(), nullptr);
 
     const struct {
         const char *typed;
-        int value;
-    } cases[] = {{"7", 7}, {"", 1}, {"40", 1}, {"+5", 5}};
+        std::optional<int> value;  // none: no number
+    } cases[] = {{"7", 7}, {"", std::nullopt}, {"40", 40}, {"+5", 5}, {"май", std::nullopt}, {"12", 12}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->UpDown3->setValue(10);  // the arrows' last place, not shown after
         form->Edit5->setText(QString::fromUtf8(c.typed));
-        EXPECT_EQ(value->currentValue().toInt(), c.value) << c.typed;
+        for (QAccessibleInterface *iface : {accessible(form->UpDown3), field}) {
+            const QVariant told = iface->valueInterface()->currentValue();
+            EXPECT_EQ(told.isValid(), c.value.has_value()) << told.toString();
+            if (c.value) {
+                EXPECT_EQ(told.toInt(), *c.value);
+            }
+            EXPECT_EQ(iface->text(QAccessible::Value), QString::fromUtf8(c.typed));
+        }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAttributesInterface *attributes = field->attributesInterface();
+        ASSERT_NE(attributes, nullptr);
+        const auto custom = attributes->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>();
+        EXPECT_EQ(custom.value(QStringLiteral("valuetext")), QString::fromUtf8(c.typed));
+#endif
     }
     // Set from outside, as an arrow would: kept within the range, written.
     value->setCurrentValue(40);

@@ -162,12 +162,6 @@ const KnownFault knownFaults[] = {
     {focusCount, "Edit3 entry", "", "",
      "the open list's entry reports the focus after a click on another control: the test's events reach the window "
      "past the open list, whose popup closes only after"},
-    // the spin fields
-    {valueShown, "edit6", "", "", "a spin field tells the arrows' position, not its text"},
-    {valueShown, "Edit5", "", "", "a spin field tells the arrows' position, not its text"},
-    {valueShown, "Edit9", "", "", "a spin field tells the arrows' position, not its text"},
-    // the fields' caret events
-    {caretAway, "", "", "", "a caret event of a field without the focus: one left by Tab, or filled by Load or Clear"},
 };
 
 const KnownFault *known(const Mismatch &m)

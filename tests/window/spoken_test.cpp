@@ -116,6 +116,7 @@ protected:
             ASSERT_NE(reached, nullptr);
             stops += ' ' + nameOf(reached);
             expectSpokenAsFocus(events, reached);
+            expectNoCaretOfAnother(events, reached);
             if (reached == start)
                 return;
         }
@@ -139,6 +140,20 @@ protected:
                 << name << ": its caret event came before its Focus event, and Orca takes the focus silently";
         }
         EXPECT_TRUE(focused) << name << ": no Focus event";
+    }
+
+    // No caret or selection event of a control other than the one with the
+    // focus: Orca 48 takes one, even one told before the new focus, as the
+    // focus going back there, and follows the field left behind.
+    static void expectNoCaretOfAnother(const std::vector<Told> &events, QWidget *focused)
+    {
+        for (const Told &t : events) {
+            if (t.type == QAccessible::TextCaretMoved || t.type == QAccessible::TextSelectionChanged) {
+                EXPECT_EQ(t.object, focused) << (t.type == QAccessible::TextCaretMoved ? "a caret" : "a selection")
+                                             << " event of " << (t.object ? nameOf(t.object.data()) : "a control gone")
+                                             << " with the focus on " << nameOf(focused);
+            }
+        }
     }
 
     // The signs a screen reader was told, in order: by the focus on an
@@ -199,6 +214,31 @@ TEST_F(SpokenTest, EveryFocusStopIsToldAsAFocusChangeEitherWayRoundEmptyOrFilled
     QTest::mouseClick(form->edit1, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), form->edit1);
     expectSpokenAsFocus(key(Qt::Key_Tab), form->Edit2);
+}
+
+// Shift+Tab from the surname, its text selected, round to the number of
+// places, then the arrows: the field left tells nothing more, and each step
+// is told from the field stepped.
+TEST_F(SpokenTest, AFieldLeftTellsNoCaretAfterAndEachStepOfTheNextIsTold)
+{
+    form->edit1->setText(QStringLiteral("Иванов"));
+    form->Edit2->setFocus(Qt::TabFocusReason);
+    expectSpokenAsFocus(key(Qt::Key_Backtab, Qt::ShiftModifier), form->edit1);
+    ASSERT_TRUE(form->edit1->hasSelectedText()) << "Shift+Tab selects the surname";
+    const std::vector<Told> left = key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form->edit6);
+    expectSpokenAsFocus(left, form->edit6);
+    expectNoCaretOfAnother(left, form->edit6);
+    for (const int k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        const QString before = form->edit6->text();
+        const std::vector<Told> events = key(k);
+        ASSERT_NE(form->edit6->text(), before) << "the key stepped nothing";
+        bool stepTold = false;
+        for (const Told &t : events)
+            stepTold = stepTold || (t.type == QAccessible::ValueChanged && t.object == form->edit6);
+        EXPECT_TRUE(stepTold) << "no value change from the field for " << form->edit6->text().toStdString();
+        expectNoCaretOfAnother(events, form->edit6);
+    }
 }
 
 TEST_F(SpokenTest, EachKeyThatChangesTheSignWithTheListClosedNamesTheNewSign)

@@ -5,6 +5,7 @@
 #include "window/accessible/qtneeds.h"
 #include "window/signlist.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -61,6 +62,21 @@ SignList *signListOfEntry(QAccessibleInterface *entry)
             return signs->view() == view->object() ? signs : nullptr;
     }
     return nullptr;
+}
+
+// A caret or selection event of a control that has just lost the focus
+// (Qt tells the selection dropped and the caret as the field is left, with
+// the focus already on the next control): Orca 48 takes it, even before the
+// new control's Focus event, as the focus going back to the field left, and
+// then follows that field. Where no control of the application has the
+// focus (the window inactive) nothing is dropped.
+bool caretOfAnother(const QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
+        return false;
+    const auto *control = qobject_cast<const QWidget *>(event->object());
+    const QWidget *focused = QApplication::focusWidget();
+    return control && focused && control != focused && control->focusProxy() != focused;
 }
 
 // Qt tells an entry of the closed list's hidden view as the focus where
@@ -209,7 +225,7 @@ void ordered(QAccessibleEvent *event)
     // The last event's Focus, if it was one.
     static FocusPlace justFocused;
     const FocusPlace before = std::exchange(justFocused, {});
-    if (toldOtherwise(event))
+    if (toldOtherwise(event) || caretOfAnother(event))
         return;
     if (const int cell = cellTakingTheFocus(event); cell >= 0) {
         tellGridFocus(event, cell, before, justFocused);

@@ -4,7 +4,8 @@
 #include "window/accessible/updownvalue.h"
 
 #include <QAccessibleWidget>
-#include <QFontMetrics>
+#include <QHash>
+#include <QTextLayout>
 #include <QLineEdit>
 
 namespace {
@@ -21,10 +22,43 @@ UpDown *arrowsOf(const QLineEdit *field)
     return nullptr;
 }
 
+// The field's text laid out on one line in its font, as the field lays it
+// out: x of each caret position from the text's start.
+class Layout {
+public:
+    Layout(const QLineEdit *field, const QString &text) : layout_(text, field->font())
+    {
+        layout_.beginLayout();
+        line_ = layout_.createLine();
+        layout_.endLayout();
+    }
+    int x(int offset) const { return line_.isValid() ? qRound(line_.cursorToX(offset)) : 0; }
+
+private:
+    QTextLayout layout_;
+    QTextLine line_;
+};
+
+// Where the field draws its caret, scrolled as it is.
+QRect caretRect(const QLineEdit *field)
+{
+    return field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+}
+// The caret's own line within that rectangle, which reaches either side of it.
+int caretX(const QRect &caret)
+{
+    return caret.x() + caret.width() / 2;
+}
+
 class AccessibleField : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface,
-                        public UpDownValue {
+                        public UpDownValue
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                        public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit AccessibleField(QLineEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) {}
 
@@ -40,6 +74,10 @@ public:
             return static_cast<QAccessibleEditableTextInterface *>(this);
         case QAccessible::ValueInterface:
             return arrows() ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        case QAccessible::AttributesInterface:
+            return arrows() ? static_cast<QAccessibleAttributesInterface *>(this) : nullptr;
+#endif
         default:
             return QAccessibleWidget::interface_cast(type);
         }
@@ -65,10 +103,44 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    // QAccessibleTextInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // A spin field's value in words, which Orca 48 reads before the value's
+    // number: what the field shows.
+    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        QHash<QString, QString> custom;
+        custom.insert(QStringLiteral("valuetext"), valueText());
+        return QVariant::fromValue(custom);
+    }
+#endif
+
+    // QAccessibleTextInterface, answering each call as Qt's own line edit
+    // interface does (but for the attribute runs, and an end of -1).
     QString text(int startOffset, int endOffset) const override
     {
-        return textBetween(shown(), startOffset, endOffset);
+        if (endOffset == -1)
+            endOffset = characterCount();
+        if (startOffset > endOffset)
+            return {};
+        return shown().mid(startOffset, endOffset - startOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                             int *endOffset) const override
+    {
+        return QAccessibleTextInterface::textBeforeOffset(atCaret(offset), boundaryType, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        return QAccessibleTextInterface::textAtOffset(atCaret(offset), boundaryType, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                            int *endOffset) const override
+    {
+        return QAccessibleTextInterface::textAfterOffset(atCaret(offset), boundaryType, startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
     int cursorPosition() const override { return field() ? field()->cursorPosition() : 0; }
@@ -82,44 +154,63 @@ public:
     {
         *startOffset = *endOffset = 0;
         const QLineEdit *f = field();
-        if (selectionIndex != 0 || !f || !f->hasSelectedText())
+        if (selectionIndex != 0 || !f)
             return;
+        // -1, -1 where nothing is selected.
         *startOffset = f->selectionStart();
-        *endOffset = f->selectionStart() + int(f->selectedText().size());
+        *endOffset = *startOffset + int(f->selectedText().size());
     }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int) override
+    void removeSelection(int selectionIndex) override
     {
-        if (QLineEdit *f = field())
+        QLineEdit *f = field();
+        if (selectionIndex == 0 && f)
             f->deselect();
     }
-    void setSelection(int, int startOffset, int endOffset) override
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (QLineEdit *f = field())
+        QLineEdit *f = field();
+        if (selectionIndex == 0 && f)
             f->setSelection(startOffset, endOffset - startOffset);
     }
+    // Where the field draws the character: its place in the text laid out
+    // as the field lays it out, moved by as much as the field has scrolled
+    // (known from where it draws the caret).
     QRect characterRect(int offset) const override
     {
         const QLineEdit *f = field();
-        if (!f)
-            return {};
-        // From where the text starts in the field: Qt keeps its own place
-        // of the text private; for these short fields it does not scroll.
         const QString all = shown();
-        offset = qBound(0, offset, int(all.size()));
-        const QFontMetrics metrics(f->font());
-        const QRect inside = f->contentsRect().marginsRemoved(f->textMargins());
-        const int left = inside.x() + 2 + metrics.horizontalAdvance(all.left(offset));
-        const int width = offset < all.size() ? metrics.horizontalAdvance(all.at(offset)) : 1;
-        const int top = inside.y() + (inside.height() - metrics.height()) / 2;
-        return QRect(f->mapToGlobal(QPoint(left, top)), QSize(width, metrics.height()));
+        if (!f || offset < 0 || offset > all.size())
+            return {};
+        const Layout line(f, all);
+        const QRect caret = caretRect(f);
+        const int left = caretX(caret) + line.x(offset) - line.x(f->cursorPosition());
+        const int width = offset < all.size() ? line.x(offset + 1) - line.x(offset) : 1;
+        return QRect(f->mapToGlobal(QPoint(left, caret.y())), QSize(qMax(1, width), caret.height()));
     }
+    // The character drawn there, -1 where none is.
     int offsetAtPoint(const QPoint &point) const override
     {
-        QLineEdit *f = field();
-        return f ? f->cursorPositionAt(f->mapFromGlobal(point)) : -1;
+        const QLineEdit *f = field();
+        if (!f)
+            return -1;
+        const QString all = shown();
+        const QPoint at = f->mapFromGlobal(point);
+        if (!f->rect().contains(at))
+            return -1;
+        const Layout line(f, all);
+        const int x = at.x() - caretX(caretRect(f)) + line.x(f->cursorPosition());
+        for (int i = 0; i < all.size(); ++i) {
+            if (x >= line.x(i) && x < line.x(i + 1))
+                return i;
+        }
+        return -1;
     }
-    void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        setCursorPosition(endIndex);
+        setCursorPosition(startIndex);
+    }
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
         // One run, no attributes, over the whole text.
@@ -128,27 +219,22 @@ public:
         return QString();
     }
 
-    // QAccessibleEditableTextInterface
+    // QAccessibleEditableTextInterface: the text set anew, as Qt's own does,
+    // so that offsets outside the text change nothing.
     void deleteText(int startOffset, int endOffset) override
     {
-        if (QLineEdit *f = field()) {
-            f->setSelection(startOffset, endOffset - startOffset);
-            f->del();
-        }
+        if (QLineEdit *f = field())
+            f->setText(f->text().remove(startOffset, endOffset - startOffset));
     }
     void insertText(int offset, const QString &text) override
     {
-        if (QLineEdit *f = field()) {
-            f->setCursorPosition(offset);
-            f->insert(text);
-        }
+        if (QLineEdit *f = field())
+            f->setText(f->text().insert(offset, text));
     }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        if (QLineEdit *f = field()) {
-            f->setSelection(startOffset, endOffset - startOffset);
-            f->insert(text);
-        }
+        if (QLineEdit *f = field())
+            f->setText(f->text().replace(startOffset, endOffset - startOffset, text));
     }
 
 private:
@@ -160,6 +246,8 @@ private:
         return f ? arrowsOf(f) : nullptr;
     }
     UpDown *valueArrows() const override { return arrows(); }
+    // -2 stands for the caret.
+    int atCaret(int offset) const { return offset == -2 ? cursorPosition() : offset; }
     // What the field shows; nothing of a password.
     QString shown() const
     {

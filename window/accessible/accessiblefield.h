@@ -1,10 +1,11 @@
 #pragma once
-// How an input field appears to assistive technology: Qt's own line edit
-// interface, but with one text attribute run over the whole text (Qt gives
-// an empty run at every offset, which Orca 43 merges into a run that ends a
-// character short and reads the value cut by its last character), and a
-// field with spin arrows bound to it told as a spin button with its value,
-// so that a screen reader says each value the arrows step to.
+// How an input field appears to assistive technology: as Qt's own line
+// edit interface answers, but with one text attribute run over the whole
+// text (Qt gives an empty run at every offset, which Orca 43 merges into a
+// run that ends a character short and reads the value cut by its last
+// character) and each character where the field, scrolled, draws it; a
+// field with spin arrows bound to it told as a spin button whose value is
+// what it shows, so that a screen reader says each value the arrows step to.
 
 #include <QString>
 

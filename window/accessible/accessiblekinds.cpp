@@ -23,8 +23,8 @@
 
 namespace {
 
-// Spin arrows bound to a field: a spin button whose value is the one the
-// arrows step from; its two arrows are its children.
+// Spin arrows bound to a field: a spin button whose value is what the
+// field shows (updownvalue.h); its two arrows are its children.
 class AccessibleUpDown : public QAccessibleWidget, public UpDownValue {
 public:
     explicit AccessibleUpDown(UpDown *spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
@@ -37,10 +37,8 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const UpDown *spin = upDown();
-            return spin ? QString::number(spin->value()) : QString();
-        }
+        if (t == QAccessible::Value)
+            return valueText();
         return QAccessibleWidget::text(t);
     }
 
