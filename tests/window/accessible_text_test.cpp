@@ -230,3 +230,37 @@ TEST_F(AccessibleTextTest, CharactersAreWhereTheScrolledFieldDrawsThem)
         EXPECT_GE(inView, std::min(size, 10)) << "characters in view";
     }
 }
+
+// By words and sentences, at every offset a screen reader may ask, the
+// caret's at the end after typing among them: each is answered (Qt 6.4's
+// own loops for ever at the end) with the piece that holds the offset, or
+// at the end the one that ends there; before the text, none.
+TEST_F(AccessibleTextTest, WordsAndSentencesAreAnsweredAtEveryOffset)
+{
+    QAccessibleTextInterface *text = accessible(form->edit1)->textInterface();
+    ASSERT_NE(text, nullptr);
+    for (const char *typed : {"Иванов", "Салтыков-Щедрин", "Иван Иванов", "12", "a.", ""}) {
+        form->edit1->setText(QString::fromUtf8(typed));
+        const QString all = form->edit1->text();
+        const int size = int(all.size());
+        for (auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+            for (int offset = -1; offset <= size; ++offset) {
+                SCOPED_TRACE(std::string(typed) + " at " + std::to_string(offset) + " by "
+                             + (boundary == QAccessible::WordBoundary ? "words" : "sentences"));
+                int start = 7, end = 7;
+                const QString piece = text->textAtOffset(offset, boundary, &start, &end);
+                if (offset < 0 || size == 0) {
+                    EXPECT_TRUE(piece.isEmpty());
+                    continue;
+                }
+                EXPECT_EQ(piece, all.mid(start, end - start));
+                if (offset < size) {
+                    EXPECT_LE(start, offset);
+                    EXPECT_GT(end, offset);
+                } else {
+                    EXPECT_EQ(end, size);
+                }
+            }
+        }
+    }
+}

@@ -135,7 +135,19 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAtOffset(atCaret(offset), boundaryType, startOffset, endOffset);
+        offset = atCaret(offset);
+        // Qt 6.4's own answer by words or sentences loops for ever at the
+        // text's end, where the caret stands after typing (and at -1): at the
+        // end, the word or sentence that ends there; before the text, none.
+        if (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary) {
+            if (offset < 0) {
+                *startOffset = *endOffset = -1;
+                return {};
+            }
+            if (offset > 0 && offset >= characterCount())
+                offset = characterCount() - 1;
+        }
+        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                             int *endOffset) const override
