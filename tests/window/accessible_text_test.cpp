@@ -8,10 +8,12 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,31 +236,39 @@ TEST_F(AccessibleTextTest, CharactersAreWhereTheScrolledFieldDrawsThem)
 // By words and sentences, at every offset a screen reader may ask, the
 // caret's at the end after typing among them: each is answered (Qt 6.4's
 // own loops for ever at the end) with the piece that holds the offset, or
-// at the end the one that ends there; before the text, none.
+// at the end the one that ends there; before the text, none. In a field,
+// the sign list where it gives its sign as text, and a group's title.
 TEST_F(AccessibleTextTest, WordsAndSentencesAreAnsweredAtEveryOffset)
 {
-    QAccessibleTextInterface *text = accessible(form->edit1)->textInterface();
-    ASSERT_NE(text, nullptr);
-    for (const char *typed : {"Иванов", "Салтыков-Щедрин", "Иван Иванов", "12", "a.", ""}) {
-        form->edit1->setText(QString::fromUtf8(typed));
-        const QString all = form->edit1->text();
-        const int size = int(all.size());
-        for (auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
-            for (int offset = -1; offset <= size; ++offset) {
-                SCOPED_TRACE(std::string(typed) + " at " + std::to_string(offset) + " by "
-                             + (boundary == QAccessible::WordBoundary ? "words" : "sentences"));
-                int start = 7, end = 7;
-                const QString piece = text->textAtOffset(offset, boundary, &start, &end);
-                if (offset < 0 || size == 0) {
-                    EXPECT_TRUE(piece.isEmpty());
-                    continue;
-                }
-                EXPECT_EQ(piece, all.mid(start, end - start));
-                if (offset < size) {
-                    EXPECT_LE(start, offset);
-                    EXPECT_GT(end, offset);
-                } else {
-                    EXPECT_EQ(end, size);
+    std::vector<std::pair<QAccessibleTextInterface *, std::function<void(const QString &)>>> texts = {
+        {accessible(form->edit1)->textInterface(), [this](const QString &t) { form->edit1->setText(t); }},
+        {accessible(form->GroupBox1)->textInterface(), [](const QString &) {}},
+    };
+    if (QAccessibleTextInterface *sign = accessible(form->Edit3)->textInterface())
+        texts.push_back({sign, [this](const QString &) { form->Edit3->setText(QStringLiteral("Водолей")); }});
+    for (const auto &[text, fill] : texts) {
+        ASSERT_NE(text, nullptr);
+        for (const char *typed : {"Иванов", "Салтыков-Щедрин", "Иван Иванов", "12", "a.", ""}) {
+            fill(QString::fromUtf8(typed));
+            const QString all = text->text(0, text->characterCount());
+            const int size = int(all.size());
+            for (auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+                for (int offset = -1; offset <= size; ++offset) {
+                    SCOPED_TRACE(all.toStdString() + " at " + std::to_string(offset) + " by "
+                                 + (boundary == QAccessible::WordBoundary ? "words" : "sentences"));
+                    int start = 7, end = 7;
+                    const QString piece = text->textAtOffset(offset, boundary, &start, &end);
+                    if (offset < 0 || size == 0) {
+                        EXPECT_TRUE(piece.isEmpty());
+                        continue;
+                    }
+                    EXPECT_EQ(piece, all.mid(start, end - start));
+                    if (offset < size) {
+                        EXPECT_LE(start, offset);
+                        EXPECT_GT(end, offset);
+                    } else {
+                        EXPECT_EQ(end, size);
+                    }
                 }
             }
         }

@@ -51,7 +51,7 @@ int caretX(const QRect &caret)
 }
 
 class AccessibleField : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
+                        public EndingTextInterface,
                         public QAccessibleEditableTextInterface,
                         public UpDownValue
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -135,19 +135,7 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
     {
-        offset = atCaret(offset);
-        // Qt 6.4's own answer by words or sentences loops for ever at the
-        // text's end, where the caret stands after typing (and at -1): at the
-        // end, the word or sentence that ends there; before the text, none.
-        if (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary) {
-            if (offset < 0) {
-                *startOffset = *endOffset = -1;
-                return {};
-            }
-            if (offset > 0 && offset >= characterCount())
-                offset = characterCount() - 1;
-        }
-        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+        return EndingTextInterface::textAtOffset(atCaret(offset), boundaryType, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                             int *endOffset) const override
@@ -282,4 +270,18 @@ QString textBetween(const QString &all, int startOffset, int endOffset)
     startOffset = qBound(0, startOffset, int(all.size()));
     endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
     return all.mid(startOffset, endOffset - startOffset);
+}
+
+QString EndingTextInterface::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                          int *endOffset) const
+{
+    if (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary) {
+        if (offset < 0) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        if (offset > 0 && offset >= characterCount())
+            offset = characterCount() - 1;
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
 }

@@ -7,6 +7,7 @@
 // field with spin arrows bound to it told as a spin button whose value is
 // what it shows, so that a screen reader says each value the arrows step to.
 
+#include <QAccessible>
 #include <QString>
 
 class QAccessibleInterface;
@@ -18,3 +19,13 @@ QAccessibleInterface *accessibleField(QLineEdit *field);
 // readers ask for it: an end of -1 is the text's end; offsets outside are
 // brought within.
 QString textBetween(const QString &all, int startOffset, int endOffset);
+
+// A text interface whose answers by words and sentences come to an end:
+// Qt 6.4's own loops for ever at the text's end, where the caret stands
+// after typing, and before its start. At the end it gives the word or
+// sentence that ends there; before the text, none.
+class EndingTextInterface : public QAccessibleTextInterface {
+public:
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override;
+};

@@ -55,7 +55,7 @@ private:
 // says both the label and the sign twice.) The value reaches Orca as the
 // list's text (Qt 6.4) or its "valuetext" attribute (Qt 6.8): see qtNeeds.
 class AccessibleSignList : public QAccessibleWidget,
-                           public QAccessibleTextInterface
+                           public EndingTextInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
                            public QAccessibleAttributesInterface,
@@ -204,7 +204,7 @@ private:
 // in it), and its title as text where the title is drawn: a screen
 // reader's review of the window, which reads the text of what it shows and
 // only the names of what has nothing in it, puts the title on its line.
-class AccessibleGroupBox : public QtOwnWrapper, public QAccessibleTextInterface {
+class AccessibleGroupBox : public QtOwnWrapper, public EndingTextInterface {
 public:
     AccessibleGroupBox(QGroupBox *box, QAccessible::Id qt) : QtOwnWrapper(box, qt) {}
 
