@@ -1,6 +1,7 @@
 #include "window/dialogs.h"
 
 #include "window/overridecursor.h"
+#include "window/qtneeds.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,8 +61,10 @@ void showBox(QMessageBox::Icon icon, const QString &text, QWidget *owner)
     // but it takes no focus, by a click or otherwise: Orca 51 does not read
     // a label that can take the focus as the box's text.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QLabel *label : box.findChildren<QLabel *>())
-        label->setFocusPolicy(Qt::NoFocus);
+    if (qtNeeds::boxTextTakesNoFocus) {
+        for (QLabel *label : box.findChildren<QLabel *>())
+            label->setFocusPolicy(Qt::NoFocus);
+    }
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "window/signlist.h"
 
+#include "window/qtneeds.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -33,7 +35,8 @@ void SignList::showPopup()
     // Opened, the list starts from its sign (Qt 6.8 starts from the view's
     // current entry, which the closed list has none of).
     const QModelIndex entry = model()->index(currentIndex(), modelColumn(), rootModelIndex());
-    if (QItemSelectionModel *selection = view()->selectionModel(); selection && entry.isValid())
+    if (QItemSelectionModel *selection = view()->selectionModel();
+        qtNeeds::signListHoldsItsSign && selection && entry.isValid())
         selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     QComboBox::showPopup();
 }
@@ -58,7 +61,7 @@ void SignList::keyPressEvent(QKeyEvent *event)
 void SignList::holdChosenInView()
 {
     QItemSelectionModel *selection = view()->selectionModel();
-    if (!selection || view()->isVisible())
+    if (!qtNeeds::signListHoldsItsSign || !selection || view()->isVisible())
         return;
     const QModelIndex entry = model()->index(currentIndex(), modelColumn(), rootModelIndex());
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

@@ -1,6 +1,7 @@
 #include "window/updown.h"
 
 #include "rtl/strtoint.h"
+#include "window/qtneeds.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -84,7 +85,7 @@ void UpDown::setValue(int value)
         QAccessible::updateAccessibility(&changed);
         // The field has the focus, and is the spin button a screen reader
         // follows: its new value is said from there.
-        if (field_) {
+        if (qtNeeds::spinStepToldFromField && field_) {
             QAccessibleValueChangeEvent fieldChanged(field_, pos_);
             QAccessible::updateAccessibility(&fieldChanged);
         }

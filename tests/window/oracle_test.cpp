@@ -17,7 +17,7 @@
 // ZODIAC_ORACLE_ALL=1    the faults being mended (knownFaults) fail too
 
 #include "window/accessible/accessibility.h"
-#include "window/accessible/qtneeds.h"
+#include "window/qtneeds.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 
 #include "window/accessible/accessiblekinds.h"
 #include "window/accessible/focusfirst.h"
-#include "window/accessible/qtneeds.h"
+#include "window/qtneeds.h"
 #include "window/signlist.h"
 
 #include <QApplication>
@@ -110,7 +110,8 @@ bool toldOtherwise(QAccessibleEvent *event)
     auto *list = event->type() == QAccessible::ValueChanged ? qobject_cast<SignList *>(event->object()) : nullptr;
     if (!list)
         return false;
-    if (!list->hasFocus() || list->view()->isVisible() || list == cameWithFocus)
+    if (qtNeeds::signValueChangeFromInputOnly
+        && (!list->hasFocus() || list->view()->isVisible() || list == cameWithFocus))
         return true;
     if (!qtNeeds::signByEntryFocus)
         return false;

@@ -3,7 +3,7 @@
 // for it, the order its events go out in and what is told beside Qt's own
 // events. The controls' own kinds are in accessiblekinds.h and
 // accessiblefield.h, the Qt versions that need each work-around in
-// qtneeds.h. Names and descriptions are set on the controls themselves.
+// window/qtneeds.h. Names and descriptions are set on the controls themselves.
 
 #include <QAccessible>
 

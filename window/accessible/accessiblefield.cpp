@@ -1,5 +1,6 @@
 #include "window/accessible/accessiblefield.h"
 
+#include "window/qtneeds.h"
 #include "window/updown.h"
 #include "window/accessible/updownvalue.h"
 
@@ -275,7 +276,8 @@ QString textBetween(const QString &all, int startOffset, int endOffset)
 QString EndingTextInterface::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                           int *endOffset) const
 {
-    if (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary) {
+    if (qtNeeds::textEndsByWords
+        && (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary)) {
         if (offset < 0) {
             *startOffset = *endOffset = -1;
             return {};

@@ -1,6 +1,7 @@
 #include "window/accessible/accessiblegrid.h"
 
 #include "window/accessible/qtown.h"
+#include "window/qtneeds.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -324,7 +325,7 @@ public:
         // Qt's current cell reports the focus whether the grid has it or not:
         // a grid left by Tab would have the focus twice.
         const QTableView *view = table_->view();
-        if (!view || !view->hasFocus())
+        if (qtNeeds::cellFocusedOnlyInFocusedGrid && (!view || !view->hasFocus()))
             s.focused = false;
         return s;
     }

@@ -2,7 +2,7 @@
 
 #include "window/accessible/accessiblefield.h"
 #include "window/accessible/accessiblegrid.h"
-#include "window/accessible/qtneeds.h"
+#include "window/qtneeds.h"
 #include "window/accessible/qtown.h"
 #include "window/grouptitles.h"
 #include "window/signlist.h"
