@@ -108,14 +108,7 @@ public:
     // A spin field's value in words, which Orca 48 reads before the value's
     // number: what the field shows.
     QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
-    QVariant attributeValue(QAccessible::Attribute key) const override
-    {
-        if (key != QAccessible::Attribute::Custom)
-            return {};
-        QHash<QString, QString> custom;
-        custom.insert(QStringLiteral("valuetext"), valueText());
-        return QVariant::fromValue(custom);
-    }
+    QVariant attributeValue(QAccessible::Attribute key) const override { return valueTextAttribute(key, valueText()); }
 #endif
 
     // QAccessibleTextInterface, answering each call as Qt's own line edit
@@ -287,3 +280,14 @@ QString EndingTextInterface::textAtOffset(int offset, QAccessible::TextBoundaryT
     }
     return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
 }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+QVariant valueTextAttribute(QAccessible::Attribute key, const QString &words)
+{
+    if (key != QAccessible::Attribute::Custom)
+        return {};
+    QHash<QString, QString> custom;
+    custom.insert(QStringLiteral("valuetext"), words);
+    return QVariant::fromValue(custom);
+}
+#endif

@@ -29,3 +29,29 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override;
 };
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// A value in words, as the "valuetext" object attribute that Orca 48 reads
+// before a value's number; nothing for any other attribute.
+QVariant valueTextAttribute(QAccessible::Attribute key, const QString &words);
+#endif
+
+// A text that is only read (a chosen sign, a title): the caret before it,
+// nothing selected or to select, one attribute run over it.
+class ReadOnlyText : public EndingTextInterface {
+public:
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+};

@@ -15,7 +15,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -55,7 +54,7 @@ private:
 // says both the label and the sign twice.) The value reaches Orca as the
 // list's text (Qt 6.4) or its "valuetext" attribute (Qt 6.8): see qtNeeds.
 class AccessibleSignList : public QAccessibleWidget,
-                           public EndingTextInterface
+                           public ReadOnlyText
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
                            public QAccessibleAttributesInterface,
@@ -80,14 +79,7 @@ public:
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
-    QVariant attributeValue(QAccessible::Attribute key) const override
-    {
-        if (key != QAccessible::Attribute::Custom)
-            return {};
-        QHash<QString, QString> custom;
-        custom.insert(QStringLiteral("valuetext"), shown());
-        return QVariant::fromValue(custom);
-    }
+    QVariant attributeValue(QAccessible::Attribute key) const override { return valueTextAttribute(key, shown()); }
 
     // The chosen sign's entry as the list's one selected item: where a
     // screen reader looks for the new sign when the list tells that its
@@ -147,13 +139,6 @@ public:
         return textBetween(shown(), startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    int selectionCount() const override { return 0; }
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
     // Each letter where the closed list draws it, in the field of its
     // sign: so a review of the window puts the sign on its label's line,
     // as the letters of the fields beside it are.
@@ -177,13 +162,6 @@ public:
         return QRect(l->mapToGlobal(letter.topLeft()), letter.size());
     }
     int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
 
 private:
     // Checked: an interface can be asked while its widget is going.
@@ -204,7 +182,7 @@ private:
 // in it), and its title as text where the title is drawn: a screen
 // reader's review of the window, which reads the text of what it shows and
 // only the names of what has nothing in it, puts the title on its line.
-class AccessibleGroupBox : public QtOwnWrapper, public EndingTextInterface {
+class AccessibleGroupBox : public QtOwnWrapper, public ReadOnlyText {
 public:
     AccessibleGroupBox(QGroupBox *box, QAccessible::Id qt) : QtOwnWrapper(box, qt) {}
 
@@ -242,20 +220,6 @@ public:
                 return i;
         }
         return -1;
-    }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    int selectionCount() const override { return 0; }
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
     }
 
 private:
