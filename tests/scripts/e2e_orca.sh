@@ -169,8 +169,9 @@ hear "Фамилия text" "the window opening"
 # Flat review (the keypad: 8 the line, 7 the one above, 9 the one below)
 # reads the window line by line as drawn: the surname field on its label's
 # line, the title of its group on the line above, the panel's label above
-# that. Orca (43 and 48 alike) logs each line it reads as a list of phrases.
-reviewed() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}\[{.*/\1/p" "$work/orca.log" 2>/dev/null; }
+# that. Orca 43 and 48 log each line it reads as a list of phrases, Orca 51
+# as one phrase.
+reviewed() { sed -n "s/.*SPEECH OUTPUT: '\(.*\)' \{0,1\}\[\{0,1\}{.*/\1/p" "$work/orca.log" 2>/dev/null; }
 # review KEY LINE: the key, then Orca reading a line that LINE (an extended
 # regular expression) matches whole.
 review() {

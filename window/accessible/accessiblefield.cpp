@@ -222,8 +222,15 @@ public:
     }
     void insertText(int offset, const QString &text) override
     {
-        if (QLineEdit *f = field())
-            f->setText(f->text().insert(offset, text));
+        QLineEdit *f = field();
+        if (!f)
+            return;
+        // Past the end, the gap is spaces, as Qt's own line edit makes it:
+        // QString::insert fills it with spaces on Qt 6.4, with NULs later.
+        QString all = f->text();
+        if (offset > all.size() && !text.isEmpty())
+            all.append(QString(offset - all.size(), u' '));
+        f->setText(all.insert(offset, text));
     }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
