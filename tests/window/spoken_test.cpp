@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -693,8 +694,22 @@ TEST_F(SpokenTest, TheGridTakingTheFocusTellsItsCurrentCellAndDownTheNextRow)
         if (c.row < 0)
             continue;
         const auto focusEvents = entered.focusEvents.find(cell);
-        EXPECT_LE(focusEvents == entered.focusEvents.end() ? 0 : focusEvents->second, 1)
-            << "the cell's Focus told twice";
+        const int cellFocusEvents = focusEvents == entered.focusEvents.end() ? 0 : focusEvents->second;
+        EXPECT_LE(cellFocusEvents, 1) << "the cell's Focus told twice";
+        // A key to a cell already current: told as each Orca needs it.
+        if (std::string(c.what).find("last current") != std::string::npos) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            // Orca 48 keeps the table's name only from the table's own
+            // Focus: that, then the cell's focused state, no Focus of the cell.
+            EXPECT_EQ(cellFocusEvents, 0) << "the cell told by a Focus event of its own";
+            EXPECT_NE(std::find(entered.places.begin(), entered.places.end(), std::make_pair(-1, -1)),
+                      entered.places.end())
+                << "the table's own Focus not told";
+#else
+            // Orca 43 says the table as the context of the cell's own Focus.
+            EXPECT_EQ(cellFocusEvents, 1) << "the cell told by no Focus event of its own";
+#endif
+        }
         const Focus down = focused(key(Qt::Key_Down));
         ASSERT_FALSE(down.places.empty()) << "Down told no focus";
         EXPECT_EQ(down.places.back(), std::make_pair(c.row + 1, c.column));
