@@ -119,6 +119,11 @@ TEST_F(AccessibleTextTest, EveryCallIsAnsweredAsQtsOwnLineEditAnswersIt)
                 const int a = offsets(random), b = offsets(random);
                 const QString words = randomText(random);
                 const int call = std::uniform_int_distribution<int>(0, 8)(random);
+                // Text put past the end: QString fills the gap with spaces on
+                // Qt 6.4 and with NULs on later Qts, which Qt's own line edit
+                // keeps in its text; ours fills it with spaces on every Qt
+                // (TextPutPastTheEndFollowsSpaces).
+                const int within = std::min(a, size);
                 calls += "; ";
                 for (QAccessibleInterface *iface : {ours, qts}) {
                     QAccessibleTextInterface *text = iface->textInterface();
@@ -126,16 +131,16 @@ TEST_F(AccessibleTextTest, EveryCallIsAnsweredAsQtsOwnLineEditAnswersIt)
                     std::ostringstream c;
                     switch (call) {
                     case 0:
-                        edit->insertText(a, words);
-                        c << "insertText(" << a << ", \"" << words.toStdString() << "\")";
+                        edit->insertText(within, words);
+                        c << "insertText(" << within << ", \"" << words.toStdString() << "\")";
                         break;
                     case 1:
                         edit->deleteText(a, b);
                         c << "deleteText(" << a << ", " << b << ')';
                         break;
                     case 2:
-                        edit->replaceText(a, b, words);
-                        c << "replaceText(" << a << ", " << b << ", \"" << words.toStdString() << "\")";
+                        edit->replaceText(within, b, words);
+                        c << "replaceText(" << within << ", " << b << ", \"" << words.toStdString() << "\")";
                         break;
                     case 3:
                         text->setSelection(b & 1, a, b);
@@ -273,4 +278,21 @@ TEST_F(AccessibleTextTest, WordsAndSentencesAreAnsweredAtEveryOffset)
             }
         }
     }
+}
+
+// Text a screen reader inserts or puts in place past the end of a field
+// follows spaces, on every Qt, never NUL characters.
+TEST_F(AccessibleTextTest, TextPutPastTheEndFollowsSpaces)
+{
+    QAccessibleEditableTextInterface *edit = accessible(form->edit1)->editableTextInterface();
+    ASSERT_NE(edit, nullptr);
+    form->edit1->setText(QStringLiteral("Ив"));
+    edit->insertText(4, QStringLiteral("ан"));
+    EXPECT_EQ(form->edit1->text(), QStringLiteral("Ив  ан"));
+    form->edit1->setText(QStringLiteral("Ив"));
+    edit->replaceText(3, 5, QStringLiteral("ан"));
+    EXPECT_EQ(form->edit1->text(), QStringLiteral("Ив ан"));
+    form->edit1->setText(QStringLiteral("Ив"));
+    edit->insertText(5, QString());
+    EXPECT_EQ(form->edit1->text(), QStringLiteral("Ив"));
 }

@@ -225,8 +225,8 @@ public:
         QLineEdit *f = field();
         if (!f)
             return;
-        // Past the end, the gap is spaces, as Qt's own line edit makes it:
-        // QString::insert fills it with spaces on Qt 6.4, with NULs later.
+        // Past the end, the gap is spaces, as the field would show it:
+        // QString fills it with spaces on Qt 6.4, with NULs later.
         QString all = f->text();
         if (offset > all.size() && !text.isEmpty())
             all.append(QString(offset - all.size(), u' '));
@@ -234,8 +234,13 @@ public:
     }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        if (QLineEdit *f = field())
-            f->setText(f->text().replace(startOffset, endOffset - startOffset, text));
+        QLineEdit *f = field();
+        if (!f)
+            return;
+        QString all = f->text();
+        if (startOffset > all.size() && !text.isEmpty())
+            all.append(QString(startOffset - all.size(), u' '));
+        f->setText(all.replace(startOffset, endOffset - startOffset, text));
     }
 
 private:
