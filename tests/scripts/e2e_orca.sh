@@ -188,7 +188,7 @@ review_read() {
 }
 # Orca 51 (Debian unstable) reads the line above the surname's otherwise:
 # its flat review is not held to Orca 43's and 48's lines, and says so.
-orca_major=$(orca --version 2>/dev/null | sed -n 's/^orca \([0-9]*\).*/\1/p')
+orca_major=$(orca --version 2>/dev/null | sed -n 's/^[^0-9]*\([0-9][0-9]*\).*/\1/p' | head -n 1)
 if [ "${orca_major:-0}" -ge 51 ]; then
   echo "NOTE: flat review not checked on Orca $orca_major, whose lines above the surname's differ"
 else
