@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -119,10 +120,10 @@ TEST_F(AccessibleTextTest, EveryCallIsAnsweredAsQtsOwnLineEditAnswersIt)
                 const int a = offsets(random), b = offsets(random);
                 const QString words = randomText(random);
                 const int call = std::uniform_int_distribution<int>(0, 8)(random);
-                // Text put past the end: QString fills the gap with spaces on
-                // Qt 6.4 and with NULs on later Qts, which Qt's own line edit
-                // keeps in its text; ours fills it with spaces on every Qt
-                // (TextPutPastTheEndFollowsSpaces).
+                // Text put past the end, or in place of a reversed range:
+                // QString fills the gap with spaces on Qt 6.4 and with NULs
+                // on later Qts, which Qt's own line edit keeps in its text;
+                // ours puts none there on any Qt (TextPutPastTheEnd…).
                 const int within = std::min(a, size);
                 calls += "; ";
                 for (QAccessibleInterface *iface : {ours, qts}) {
@@ -139,8 +140,9 @@ TEST_F(AccessibleTextTest, EveryCallIsAnsweredAsQtsOwnLineEditAnswersIt)
                         c << "deleteText(" << a << ", " << b << ')';
                         break;
                     case 2:
-                        edit->replaceText(within, b, words);
-                        c << "replaceText(" << within << ", " << b << ", \"" << words.toStdString() << "\")";
+                        edit->replaceText(within, std::clamp(b, within, size), words);
+                        c << "replaceText(" << within << ", " << std::clamp(b, within, size) << ", \""
+                          << words.toStdString() << "\")";
                         break;
                     case 3:
                         text->setSelection(b & 1, a, b);
@@ -281,7 +283,8 @@ TEST_F(AccessibleTextTest, WordsAndSentencesAreAnsweredAtEveryOffset)
 }
 
 // Text a screen reader inserts or puts in place past the end of a field
-// follows spaces, on every Qt, never NUL characters.
+// follows spaces, on every Qt, never NUL characters; in place of a reversed
+// range it goes in at the range's start.
 TEST_F(AccessibleTextTest, TextPutPastTheEndFollowsSpaces)
 {
     QAccessibleEditableTextInterface *edit = accessible(form->edit1)->editableTextInterface();
@@ -295,4 +298,8 @@ TEST_F(AccessibleTextTest, TextPutPastTheEndFollowsSpaces)
     form->edit1->setText(QStringLiteral("Ив"));
     edit->insertText(5, QString());
     EXPECT_EQ(form->edit1->text(), QStringLiteral("Ив"));
+    // A reversed range: the text goes in at its start, in place of nothing.
+    form->edit1->setText(QStringLiteral("Ивов"));
+    edit->replaceText(2, -2, QStringLiteral("ан"));
+    EXPECT_EQ(form->edit1->text(), QStringLiteral("Иванов"));
 }

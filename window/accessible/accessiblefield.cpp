@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QTextLayout>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace {
 
@@ -240,7 +241,9 @@ public:
         QString all = f->text();
         if (startOffset > all.size() && !text.isEmpty())
             all.append(QString(startOffset - all.size(), u' '));
-        f->setText(all.replace(startOffset, endOffset - startOffset, text));
+        // A reversed range replaces nothing: the text goes in at its start
+        // (later Qts' QString leaves NULs for it).
+        f->setText(all.replace(startOffset, std::max(endOffset - startOffset, 0), text));
     }
 
 private:
