@@ -92,12 +92,14 @@ using AccessibleTextTest = WindowTest;
 // tell compared: inserting, deleting and replacing (empty and reversed
 // ranges, offsets outside the text), selections added, set and removed,
 // the caret set, text between, at, before and after offsets by each
-// boundary (-2: at the caret). Set ZODIAC_TEXT_SEED to replay a failure.
+// boundary (-2: at the caret). ZODIAC_TEXT_SEED sets another seed, or
+// replays one a failure printed.
 TEST_F(AccessibleTextTest, EveryCallIsAnsweredAsQtsOwnLineEditAnswersIt)
 {
+    // One seed unless told another, so that a run is as certain as the next.
     const unsigned seed = qEnvironmentVariableIsSet("ZODIAC_TEXT_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("ZODIAC_TEXT_SEED"))
-                              : std::random_device{}();
+                              : 20270104u;
     SCOPED_TRACE("ZODIAC_TEXT_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     const std::unique_ptr<QLineEdit> plain = lineEditOfQtsOwn();
