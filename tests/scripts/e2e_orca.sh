@@ -158,9 +158,8 @@ no_speech_server "as it started"
 
 : >"$work/f1.txt"
 : >"$work/f2.txt"
-# Cyrillic letters (the names typed, the sign list's first letter) get keys
-# of their own before the program starts.
-within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванр"
+# Cyrillic letters get keys of their own before the program starts.
+within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИван"
 # Qt's complaints that Orca answered a key late go to a file of their own.
 (cd "$work" && exec "$build/zodiac" 2>"$work/zodiac.log") &
 pid=$!
