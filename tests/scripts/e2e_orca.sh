@@ -158,8 +158,11 @@ no_speech_server "as it started"
 
 : >"$work/f1.txt"
 : >"$work/f2.txt"
-# Cyrillic letters get keys of their own before the program starts.
-within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИван"
+# Cyrillic letters (the names typed, the sign list's first letter) get keys
+# of their own before the program starts, and are pressed by those keys'
+# own (Unicode) names: a name xdotool finds no key for is remapped on the fly,
+# which races with the program reading the key.
+within "$HELPER_LIMIT" "binding keys" "$py" "$here/x11.py" keys "ИвановИванр"
 # Qt's complaints that Orca answered a key late go to a file of their own.
 (cd "$work" && exec "$build/zodiac" 2>"$work/zodiac.log") &
 pid=$!
@@ -221,7 +224,7 @@ press Up "Водолей"
 press Home "Овен"
 press Next "Телец"
 press Prior "Овен"
-press Cyrillic_er "Рак"
+press U0440 "Рак"
 # Back on the list, its sign is spoken after its name.
 next
 prev "Рак"
@@ -327,7 +330,7 @@ walk_back_to Button3
 tells space "Записан в текстовый файл f1.txt: Иванов Иван"
 # A second record, of another sign, for Load to read after the first.
 walk_back_to Edit3
-press Cyrillic_er "Рак"
+press U0440 "Рак"
 walk_to Button3
 tells space "Записан в текстовый файл f1.txt: Иванов Иван"
 next
